@@ -1,0 +1,28 @@
+#pragma once
+
+namespace Tavi
+{
+
+// Per-block snapshot of every parameter, built by the processor and possibly pushed
+// outside the parameter ranges by the knob LFOs; the engine clamps what it uses.
+struct EngineSettings
+{
+    int mode = 0;
+    bool sync = true;
+    int syncRate = 6;
+    float freeHz = 0.25f;
+    float radius = 0.78f;
+    float depth = 0.74f;
+    float doppler = 0.24f;
+    float air = 0.30f;
+    float monoBassHz = 110.0f;
+    float mix = 1.0f;
+    bool dualMode = false;
+    bool reverseDir = false;
+    bool reactOn = false;
+    float manualX = 0.0f;
+    float manualY = 0.65f;
+    bool bypass = false;
+};
+
+} // namespace Tavi

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+namespace Tavi
+{
+
+class TaviAudioProcessor;
+
+// MIDI learn and mapping table. processMidiBuffer runs on the audio thread;
+// everything else on the message thread.
+class MidiMappingTable
+{
+public:
+    MidiMappingTable() = default;
+
+    void processMidiBuffer (const juce::MidiBuffer& buffer) noexcept;
+    void dispatchPending (TaviAudioProcessor& processor);
+};
+
+} // namespace Tavi

@@ -1,0 +1,9 @@
+#include "plugin/TaviAudioProcessor.h"
+
+namespace Tavi
+{
+
+// Placeholder until Mutate lands.
+void TaviAudioProcessor::mutate (bool) {}
+
+} // namespace Tavi
