@@ -12,4 +12,7 @@ void MidiMappingTable::dispatchPending (TaviAudioProcessor& processor)
     processor.midiActivity.exchange (false);
 }
 
+juce::ValueTree MidiMappingTable::writeMappingsTree() const { return juce::ValueTree ("MidiMappings"); }
+void MidiMappingTable::readMappingsTree (const juce::ValueTree&) {}
+
 } // namespace Tavi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
 
@@ -18,6 +19,10 @@ public:
 
     void processMidiBuffer (const juce::MidiBuffer& buffer) noexcept;
     void dispatchPending (TaviAudioProcessor& processor);
+
+    // The MidiMappings child of the plug-in state.
+    juce::ValueTree writeMappingsTree() const;
+    void readMappingsTree (const juce::ValueTree& tree);
 };
 
 } // namespace Tavi
