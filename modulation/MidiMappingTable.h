@@ -44,6 +44,7 @@ public:
     // Learning and editing, message thread.
     void armLearn (int kind, int sub);
     void cancelLearn();
+    void disarmLearn(); // stops learning; the shown target stays
     void removeMappingsFor (int kind, int sub);
     void toggleInvertFor (int kind, int sub);
     void clearAllMappings();
