@@ -1,5 +1,7 @@
 #include "overlays/RowListCanvas.h"
 
+#include "editor/ThemeFonts.h"
+#include "editor/ThemeIcons.h"
 #include "plugin/TaviAudioProcessor.h"
 
 namespace Tavi

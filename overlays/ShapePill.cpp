@@ -1,5 +1,8 @@
 #include "overlays/ShapePill.h"
 
+#include "editor/ThemeIcons.h"
+#include "editor/ThemeSurfaces.h"
+
 namespace Tavi
 {
 

@@ -1,5 +1,10 @@
 #include "overlays/TaviKnobLfoPopover.h"
 
+#include "editor/MelatoninShadows.h"
+#include "editor/ThemeFonts.h"
+#include "editor/ThemeIcons.h"
+#include "editor/ThemeSurfaces.h"
+#include "editor/ThemeTexture.h"
 #include "engine/SyncRateTable.h"
 #include "overlays/LfoPopoverGeometry.h"
 #include "overlays/PresetRow.h"
@@ -138,8 +143,8 @@ void TaviKnobLfoPopover::refreshFromSlot()
     rateBox.setSelectedId (s.rate + 1, juce::dontSendNotification);
     polarityButton.setToggleState (s.bipolar, juce::dontSendNotification);
     polarityButton.setButtonText (s.bipolar ? "BIPOLAR" : "UNIPOLAR");
-    depthKnob->slider.setValue (s.depth, juce::dontSendNotification);
-    depthKnob->slider.setEnabled (s.enabled);
+    depthKnob->getSlider().setValue (s.depth, juce::dontSendNotification);
+    depthKnob->getSlider().setEnabled (s.enabled);
     depthKnob->repaint();
     repaint();
 }

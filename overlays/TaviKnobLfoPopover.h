@@ -1,6 +1,8 @@
 #pragma once
 
-#include "overlays/ThemeStandIn.h"
+#include "editor/StandaloneKnob.h"
+#include "editor/TaviIconButton.h"
+#include "editor/ThemePalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,8 +58,8 @@ private:
     juce::String title;
     juce::Rectangle<int> anchor, cardBounds, previewBounds;
 
-    Theme::TaviIconButton powerButton { "LfoPopPower", Theme::IconKind::power, Theme::accent };
-    Theme::TaviIconButton closeButton { "LfoPopClose", Theme::IconKind::close, Theme::accent };
+    Theme::TaviIconButton powerButton { "LfoPopPower", Theme::TaviIconButton::power, Theme::accent };
+    Theme::TaviIconButton closeButton { "LfoPopClose", Theme::TaviIconButton::close, Theme::accent };
     std::array<std::unique_ptr<ShapePill>, numShapes> shapePills;
     juce::ComboBox rateBox;
     juce::TextButton polarityButton { "BIPOLAR" };

@@ -1,7 +1,8 @@
 #include "overlays/TaviMidiMapOverlay.h"
 
 #include "overlays/MidiBindingText.h"
-#include "overlays/ThemeStandIn.h"
+#include "editor/ThemeFonts.h"
+#include "editor/ThemePalette.h"
 
 #include <cmath>
 

@@ -1,5 +1,8 @@
 #include "overlays/TaviPresetBrowserOverlay.h"
 
+#include "editor/ThemeFonts.h"
+#include "editor/ThemeIcons.h"
+#include "editor/ThemeSurfaces.h"
 #include "overlays/RowListCanvas.h"
 #include "plugin/TaviAudioProcessor.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "editor/TaviIconButton.h"
+#include "editor/ThemePalette.h"
 #include "overlays/PresetRow.h"
 #include "overlays/SearchTextEditor.h"
-#include "overlays/ThemeStandIn.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -95,7 +96,7 @@ private:
     juce::TextButton saveToggleButton { "+ SAVE PRESET" };
     juce::TextEditor nameField;
     juce::TextButton saveButton { "SAVE" };
-    Theme::TaviIconButton closeButton { "CloseBrowser", Theme::IconKind::close, Theme::accent };
+    Theme::TaviIconButton closeButton { "CloseBrowser", Theme::TaviIconButton::close, Theme::accent };
     juce::Viewport viewport;
     std::unique_ptr<RowListCanvas> rowList;
     std::vector<PresetRow> rows;
