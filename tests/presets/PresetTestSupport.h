@@ -11,6 +11,15 @@ namespace juce
 inline void PrintTo (const StringArray& a, std::ostream* os) { *os << '{' << a.joinIntoString ("|") << '}'; }
 } // namespace juce
 
+namespace Tavi
+{
+inline void PrintTo (const KnobLfoSlot& s, std::ostream* os)
+{
+    *os << "[enabled " << s.enabled << " shape " << s.shape << " rate " << s.rate << " depth " << s.depth
+        << " bipolar " << s.bipolar << ']';
+}
+} // namespace Tavi
+
 namespace Tavi::Testing
 {
 
@@ -50,8 +59,7 @@ inline void PrintTo (const ProcessorSnapshot& s, std::ostream* os)
         *os << ' ' << v;
     *os << " } slots {";
     for (const auto& slot : s.slots)
-        *os << " [" << slot.enabled << ' ' << slot.shape << ' ' << slot.rate << ' ' << slot.depth << ' '
-            << slot.bipolar << ']';
+        PrintTo (slot, os);
     *os << " } locks {";
     for (auto l : s.locks)
         *os << ' ' << l;
