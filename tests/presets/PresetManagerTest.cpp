@@ -71,7 +71,17 @@ TEST_F (PresetManager, SilentLoadReachesTheRawCellsAndTheSavedTree)
     p.parameters.copyState(); // flushes 0.2 into the tree
     p.presetModified = false;
 
+    struct Host : juce::AudioProcessorListener
+    {
+        int told = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++told; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++told; }
+    } host;
+    p.addListener (&host);
     p.loadFactoryPreset (0, false); // the host's program change
+    p.removeListener (&host);
+    EXPECT_EQ (host.told, 0);
 
     EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue (ParamIDs::radius)->load(), 0.78f);
     const auto saved = p.parameters.copyState().getChildWithProperty ("id", ParamIDs::radius);
