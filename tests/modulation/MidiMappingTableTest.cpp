@@ -215,10 +215,21 @@ TEST (MidiMappingTable, ArmingCancellingAndEditing)
     EXPECT_EQ (table.getLearnTarget(), MidiTarget {});
     EXPECT_EQ (table.getShownTarget(), MidiTarget {});
 
+    table.armLearn (radiusKind, 0);
+    table.disarmLearn();
+    EXPECT_FALSE (table.learnArmed);
+    EXPECT_EQ (table.getLearnTarget(), MidiTarget {});
+    EXPECT_EQ (table.getShownTarget(), (MidiTarget { radiusKind, 0 })) << "disarming keeps the shown target";
+    EXPECT_FALSE (table.hasAnyMapping());
+
     table.readMappingsTree (mappingsTree ({ { .num = 1, .kind = radiusKind },
                                             { .num = 2, .kind = radiusKind },
                                             { .num = 3, .kind = kindOf (MidiTargetKind::Mode), .sub = 1 },
                                             { .num = 4, .kind = kindOf (MidiTargetKind::Mode), .sub = 2 } }));
+    EXPECT_TRUE (table.hasAnyMapping());
+    EXPECT_EQ (table.findMappingFor (radiusKind, 0)->number, 1);
+    EXPECT_FALSE (table.findMappingFor (kindOf (MidiTargetKind::Mode), 3).has_value());
+
     table.toggleInvertFor (radiusKind, 0);
     auto e = table.getEntriesCopy();
     EXPECT_TRUE (e[0].invert && e[1].invert);
