@@ -182,7 +182,6 @@ TEST_F (MidiDispatch, LearningAloneRefreshesTheEditor)
 
 TEST_F (MidiDispatch, PreviousAndNextWrapOverTheFullBank)
 {
-    TAVI_REQUIRE_FULL_BANK (p);
     map ({ { .num = 1, .kind = kindOf (MidiTargetKind::PreviousPreset) },
            { .num = 2, .kind = kindOf (MidiTargetKind::NextPreset) } });
     std::uint32_t now = t0;
