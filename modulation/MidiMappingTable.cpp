@@ -283,6 +283,13 @@ void MidiMappingTable::armLearn (int kind, int sub)
         learnArmed = true;
 }
 
+void MidiMappingTable::disarmLearn()
+{
+    learnArmed = false;
+    const juce::SpinLock::ScopedLockType sl (lock);
+    learnTarget = {};
+}
+
 void MidiMappingTable::cancelLearn()
 {
     mapModeActive = false;
@@ -325,6 +332,21 @@ MidiMappingTable::Entries MidiMappingTable::getEntriesCopy() const
 {
     const juce::SpinLock::ScopedLockType sl (lock);
     return entries;
+}
+
+std::optional<MidiMapping> MidiMappingTable::findMappingFor (int kind, int sub) const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    for (const auto& e : entries)
+        if (e.active && e.target() == MidiTarget { kind, sub })
+            return e;
+    return std::nullopt;
+}
+
+bool MidiMappingTable::hasAnyMapping() const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return std::any_of (entries.begin(), entries.end(), [] (const MidiMapping& e) { return e.active; });
 }
 
 MidiTarget MidiMappingTable::getLearnTarget() const

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace Tavi
 {
@@ -43,13 +44,17 @@ public:
 
     // Learning and editing, message thread.
     void armLearn (int kind, int sub);
+    void disarmLearn(); // stops learning; the shown target stays
     void cancelLearn();
     void disarmLearn(); // stops learning; the shown target stays
     void removeMappingsFor (int kind, int sub);
     void toggleInvertFor (int kind, int sub);
     void clearAllMappings();
 
+    // Reads for the editor, each under the lock.
     Entries getEntriesCopy() const;
+    std::optional<MidiMapping> findMappingFor (int kind, int sub) const; // the first active one
+    bool hasAnyMapping() const;
     MidiTarget getLearnTarget() const;
     MidiTarget getShownTarget() const;
 

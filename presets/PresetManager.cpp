@@ -65,10 +65,13 @@ void TaviAudioProcessor::setParameterPlain (const juce::String& id, float plainV
     if (auto* cell = parameters.getRawParameterValue (id))
         cell->store (plain);
 
-    // A silent set does not reach the tree by itself; without this the next saved state
-    // would still hold the old value.
-    if (auto child = parameters.state.getChildWithProperty ("id", id); child.isValid())
-        child.setProperty ("value", plain, nullptr);
+    // A silent set does not reach the tree by itself; without this the next saved state would
+    // still hold the old value. The tree belongs to the message thread: a host that changes
+    // programs from another thread gets the raw cells only.
+    const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread())
+        if (auto child = parameters.state.getChildWithProperty ("id", id); child.isValid())
+            child.setProperty ("value", plain, nullptr);
 }
 
 void TaviAudioProcessor::loadFactoryPreset (int index, bool notify)
