@@ -304,13 +304,6 @@ void MidiMappingTable::cancelLearn()
     }
 }
 
-void MidiMappingTable::disarmLearn()
-{
-    learnArmed = false;
-    const juce::SpinLock::ScopedLockType sl (lock);
-    learnTarget = {};
-}
-
 void MidiMappingTable::removeMappingsFor (int kind, int sub)
 {
     forEachMappingOf ({ kind, sub }, [] (MidiMapping& e) { e.active = false; });

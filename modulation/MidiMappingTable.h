@@ -46,7 +46,6 @@ public:
     void armLearn (int kind, int sub);
     void disarmLearn(); // stops learning; the shown target stays
     void cancelLearn();
-    void disarmLearn(); // stops learning; the shown target stays
     void removeMappingsFor (int kind, int sub);
     void toggleInvertFor (int kind, int sub);
     void clearAllMappings();
