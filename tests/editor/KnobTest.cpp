@@ -324,6 +324,36 @@ TEST_F (TaviKnobTest, RightClickOpensTheMenu)
     EditorTest::pumpMessages();
 }
 
+TEST_F (TaviKnobTest, SnapshotContextMenuInsideItsWindow)
+{
+    juce::Component window;
+    window.setSize (420, 320);
+    auto knob = makeKnob (ParamIDs::radius);
+    knob->setTopLeftPosition (20, 20);
+    window.addAndMakeVisible (*knob);
+    knob->onLfoRequested = [] (TaviKnob&) {};
+    knob->onLockToggled = [] (bool) {};
+    knob->onLearnMidi = [] {};
+    knob->setLocked (true);
+
+    knob->createContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (knob.get()).withParentComponent (&window),
+                                             knob->makeMenuResultHandler());
+    EditorTest::pumpMessages();
+    ASSERT_GT (window.getNumChildComponents(), 1);
+    const auto* menuWindow = window.getChildComponent (window.getNumChildComponents() - 1);
+    EXPECT_GE (menuWindow->getWidth(), 180 + 2 * 12);
+    EXPECT_FALSE (menuWindow->isOpaque());
+
+    const auto image = EditorTest::snapshot (window, "knob-menu", 1.0f);
+    EXPECT_GT (EditorTest::coverage (image), 0.05);
+
+    // Outside its rounded body the menu window is see-through: no square frame.
+    for (auto corner : { menuWindow->getPosition(), menuWindow->getBounds().getBottomRight() - juce::Point<int> (1, 1) })
+        EXPECT_EQ (image.getPixelAt (corner.x, corner.y), Theme::bgBase) << corner.toString();
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EditorTest::pumpMessages();
+}
+
 TEST_F (TaviKnobTest, SnapshotStates)
 {
     juce::Component row;
