@@ -32,8 +32,8 @@ namespace
     {
         const float D = (float) (d * s);
         const float u = (float) s / 2.0f;
-        const int pad = (int) std::ceil (0.36f * D);
-        const int side = (int) std::ceil (2.0f * (float) pad + D);
+        const int pad = (int) std::ceil (0.36 * d * s);
+        const int side = 2 * pad + d * s;
 
         juce::Image image (juce::Image::ARGB, side, side, true);
         juce::Graphics g (image);

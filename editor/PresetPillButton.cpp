@@ -142,12 +142,16 @@ void Pill::mouseMove (const juce::MouseEvent& e)
 {
     const bool heart = isInHeartZone (e.position);
     const bool save = getSaveBox().contains (e.position);
+
+    // Kept current on every move: after an exit, or a change of the preset's flags, the
+    // zone flags alone would leave the previous zone's text behind.
+    setTooltip (tooltipFor (heart, save));
+
     if (heart == overHeart && save == overSave)
         return;
 
     overHeart = heart;
     overSave = save;
-    setTooltip (tooltipFor (heart, save));
     repaint();
 }
 

@@ -262,6 +262,8 @@ void TaviLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow) { newW
 int TaviLookAndFeel::getPopupMenuBorderSize() { return 12; }
 int TaviLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) { return getPopupMenuBorderSize(); }
 
+void TaviLookAndFeel::drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&) {}
+
 //==============================================================================
 void TaviLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                         float, float, juce::Slider& slider)

@@ -54,6 +54,10 @@ public:
     int getPopupMenuBorderSize() override;
     int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override;
 
+    // Draws nothing: a menu parented to the editor would otherwise get a dark square frame
+    // around its rounded, shadowed body.
+    void drawResizableFrame (juce::Graphics&, int width, int height, const juce::BorderSize<int>&) override;
+
     // Rotary sliders show the knob graphic
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;

@@ -15,9 +15,9 @@ namespace
     void drawEmblem (juce::Graphics& g)
     {
         const juce::Point<float> centre { 44.0f, 44.0f };
-        const float ringRadius = 31.0f;
-        const float dotRadius = 6.2f;
-        const float gap = 0.36f; // radians of ring left open around each dot
+        const float ringRadius = 32.0f;
+        const float dotRadius = 8.6f;
+        const float gap = 0.44f; // radians of ring left open around each dot
         const std::array<float, 3> dotAngles { -0.35f, 1.75f, 3.85f };
 
         g.setColour (juce::Colours::white);

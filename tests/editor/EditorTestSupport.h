@@ -146,8 +146,10 @@ inline void expectMatchesGolden (const juce::Image& image, const juce::String& n
     const auto expected = juce::ImageFileFormat::loadFrom (golden);
     const auto d = compareImages (image, expected);
     ASSERT_TRUE (d.sameSize) << name;
-    EXPECT_LT (d.meanAbsolute, 1.5) << name;
-    EXPECT_LT (d.fractionOver16, 0.01) << name;
+    // Renders here are deterministic; the slack only absorbs rasteriser or font updates.
+    // A shortened knob pointer changes 0.09 % of the pixels, a dimmer radar disc moves the mean by 0.3.
+    EXPECT_LT (d.meanAbsolute, 0.05) << name;
+    EXPECT_LT (d.fractionOver16, 0.0005) << name;
 }
 
 // Share of pixels that differ visibly from the background colour.

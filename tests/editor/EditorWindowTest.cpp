@@ -404,3 +404,21 @@ TEST (EditorWindowLifecycle, OpensAndClosesFiftyTimesWithoutGrowing)
     EXPECT_LT ((long long) after - (long long) before, 256 * 1024) << "heap grew by " << (after - before) << " bytes";
     processor.releaseResources();
 }
+
+TEST_F (EditorWindow, RadarMousePlacesTheManualPosition)
+{
+    auto& radar = editor->getRadar();
+    ASSERT_EQ (radar.getBounds(), juce::Rectangle<int> (14, 64, 752, 340));
+
+    radar.mouseDown (mouseAt (radar, { 376 + 5000, 172 }));
+    radar.mouseUp (mouseAt (radar, { 376 + 5000, 172 }));
+    EXPECT_NEAR (plain (*processor, ParamIDs::manualX), 1.0f, 1e-3f);
+    EXPECT_NEAR (plain (*processor, ParamIDs::manualY), 0.0f, 1e-3f);
+
+    editor->timerCallback();
+    ASSERT_GT (radar.getTrailCount(), 0);
+    radar.mouseDown (mouseAt (radar, { 100, 100 }, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_NEAR (plain (*processor, ParamIDs::manualX), 0.0f, 1e-3f);
+    EXPECT_NEAR (plain (*processor, ParamIDs::manualY), 0.65f, 1e-3f);
+    EXPECT_EQ (radar.getTrailCount(), 0);
+}
