@@ -1,5 +1,7 @@
 #include "overlays/OverlayTestSupport.h"
 
+#include <cmath>
+
 using namespace Tavi;
 using namespace Tavi::OverlayTest;
 
@@ -83,4 +85,33 @@ TEST_F (EditorWindowSnapshot, EveryOverlayAtTheSmallestAndLargestSize)
         EXPECT_GT (EditorTest::compareImages (plain, browser).fractionOver16, 0.3) << s.name;
         EXPECT_GT (EditorTest::compareImages (plain, lfo).fractionOver16, 0.02) << s.name;
     }
+}
+
+TEST_F (EditorWindowSnapshot, RegressionImages)
+{
+    saveUser ("Alpha Pad");
+    processor->loadFactoryPreset (1, true);
+    processor->toggleFavourite ("factory:Behind the Listener");
+    editor->timerCallback();
+
+    editor->openBrowser();
+    expectMatchesOverlayGolden (render (*editor, "golden-browser"), "browser-780x610");
+    editor->getPresetBrowser().closeBrowser();
+
+    juce::ValueTree tree ("MidiMappings");
+    tree.appendChild (juce::ValueTree ("Map", { { "src", 0 }, { "ch", 0 }, { "num", 74 }, { "kind", 11 } }), nullptr);
+    tree.appendChild (juce::ValueTree ("Map", { { "src", 1 }, { "ch", 10 }, { "num", 39 }, { "kind", 16 } }), nullptr);
+    tree.appendChild (juce::ValueTree ("Map", { { "src", 2 }, { "ch", 0 }, { "num", 0 }, { "kind", 2 } }), nullptr);
+    processor->midiTable.readMappingsTree (tree);
+    editor->setMidiMapMode (true);
+    processor->midiTable.armLearn ((int) MidiTargetKind::Depth, 0);
+    processor->midiTable.disarmLearn();
+    editor->timerCallback();
+    expectMatchesOverlayGolden (render (*editor, "golden-midimap"), "midimap-780x610");
+    editor->setMidiMapMode (false);
+
+    editor->setSize (700, 550);
+    editor->timerCallback();
+    editor->getKnobForSlot (1).onLfoRequested (editor->getKnobForSlot (1));
+    expectMatchesOverlayGolden (render (*editor, "golden-lfo"), "lfo-700x550");
 }

@@ -44,6 +44,25 @@ private:
     std::optional<std::string> previous;
 };
 
+// Compares with the committed regression image of that name under tests/overlays/golden;
+// TAVI_UPDATE_GOLDEN=1 rewrites it instead.
+inline void expectMatchesOverlayGolden (const juce::Image& image, const juce::String& name)
+{
+    const auto golden = juce::File (TAVI_SOURCE_DIR).getChildFile ("tests/overlays/golden").getChildFile (name + ".png");
+    if (juce::SystemStats::getEnvironmentVariable ("TAVI_UPDATE_GOLDEN", {}) == "1")
+    {
+        golden.getParentDirectory().createDirectory();
+        EditorTest::writePng (image, golden);
+        return;
+    }
+
+    ASSERT_TRUE (golden.existsAsFile()) << "missing " << golden.getFullPathName();
+    const auto d = EditorTest::compareImages (image, juce::ImageFileFormat::loadFrom (golden));
+    ASSERT_TRUE (d.sameSize) << name;
+    EXPECT_LT (d.meanAbsolute, 0.05) << name;
+    EXPECT_LT (d.fractionOver16, 0.0005) << name;
+}
+
 // Presses and releases the left button at a point in the component's coordinates.
 inline void click (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
                    int clicks = 1)
