@@ -39,7 +39,7 @@ TEST (MidiMappingTable, TriggersNeedARisingEdgeOutsideTheDebounceTime)
     struct Case
     {
         const char* name;
-        MapSpec map;
+        MapAttributes map;
         std::uint32_t bit;
         std::vector<Step> steps;
     };
