@@ -120,6 +120,9 @@ namespace
             if (auto r = applyParameterText (processor, id, value); r.failed())
                 return r;
 
+        // Presets and --set change the parameters silently; make the saved state see them.
+        syncParameterTree (processor);
+
         return juce::Result::ok();
     }
 

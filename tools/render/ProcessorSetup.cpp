@@ -4,6 +4,16 @@
 namespace Tavi::Tools
 {
 
+void syncParameterTree (TaviAudioProcessor& processor)
+{
+    for (const auto* id : allParameterIds)
+    {
+        auto child = processor.parameters.state.getChildWithProperty ("id", juce::String (id));
+        if (const auto* raw = processor.parameters.getRawParameterValue (id); raw != nullptr && child.isValid())
+            child.setProperty ("value", raw->load(), nullptr);
+    }
+}
+
 juce::Result applyHostState (TaviAudioProcessor& processor, const juce::MemoryBlock& state)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());

@@ -17,6 +17,11 @@ juce::Result applyFactoryPreset (TaviAudioProcessor& processor, const juce::Stri
 // Applies the text of a .tavipreset file.
 juce::Result applyPresetFile (TaviAudioProcessor& processor, const juce::String& xmlText);
 
+// A silent parameter change (a preset loaded without notifying, a silent --set) reaches the
+// audio thread through the raw value cells but not the parameter tree the saved state is made
+// from. This copies the raw values into the tree; the parameters see no change and notify nobody.
+void syncParameterTree (TaviAudioProcessor& processor);
+
 // Sets a parameter from a plain value; a choice also takes its label, a switch on/off.
 juce::Result applyParameterText (TaviAudioProcessor& processor, const juce::String& id, const juce::String& text);
 
