@@ -140,6 +140,27 @@ TEST_F (RenderToolOutput, InputReachesTheProcessorOnTheRightBus)
     }
 }
 
+// Generated signals are the same whatever the block size, and equal the tools' own generator;
+// drum hits and clicks that straddle block boundaries show a fault here.
+TEST_F (RenderToolOutput, GeneratedInputDoesNotDependOnTheBlockSize)
+{
+    const double rate = 48000.0, seconds = 1.3, bpm = 137.0;
+    for (const char* kind : { "noise", "sine:997", "clicks", "drums", "impulse" })
+    {
+        SCOPED_TRACE (kind);
+        const auto expected = Tools::generateSignal (*Tools::parseSignalSpec (kind), 2, (int) std::llround (seconds * rate), rate, bpm);
+        for (const int block : { 37, 4096 })
+        {
+            render ({ "--quiet", "--generate", kind, "--seconds", juce::String (seconds), "--bpm", juce::String (bpm),
+                      "--block", juce::String (block), "--set", "mix=0", path ("out.wav") });
+            const auto out = readAudio (scratch.file ("out.wav"));
+            ASSERT_TRUE (out.ok);
+            expectSameSamples (out.samples, 0, expected, 0);
+            expectSameSamples (out.samples, 1, expected, 1);
+        }
+    }
+}
+
 TEST_F (RenderToolOutput, StateRoundTripGivesIdenticalOutput)
 {
     const juce::StringArray input { "--quiet", "--generate", "drums", "--seconds", "1.5", "--playing" };

@@ -31,7 +31,16 @@ juce::Result snapshotEditor (juce::AudioProcessor& processor, std::optional<std:
         return juce::Result::fail ("the processor has no editor");
 
     if (size.has_value())
-        editor->setSize (size->first, size->second);
+    {
+        // The editor's own resize limits apply, as they would to a user dragging its corner.
+        auto [width, height] = *size;
+        if (const auto* limits = editor->getConstrainer())
+        {
+            width = juce::jlimit (limits->getMinimumWidth(), limits->getMaximumWidth(), width);
+            height = juce::jlimit (limits->getMinimumHeight(), limits->getMaximumHeight(), height);
+        }
+        editor->setSize (width, height);
+    }
 
     runMessageLoopFor (settleMilliseconds);
 

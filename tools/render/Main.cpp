@@ -49,6 +49,7 @@ namespace
         juce::MemoryBlock stateIn;
         juce::String presetText;
         std::unique_ptr<PendingOutputFile> audioOut, plotOut, snapshotOut, stateOut;
+        int snapshotWidth = 0, snapshotHeight = 0;
     };
 
     std::unique_ptr<PendingOutputFile> prepareOutput (const std::optional<juce::File>& file, juce::Result& result)
@@ -202,9 +203,11 @@ namespace
             written.add (o.outputFile->getFileName() + " (" + juce::String (rate, 0) + " Hz, stereo, " + describe (o.bits)
                          + ", " + juce::String ((double) samples / rate, 3) + " s)");
         }
-        for (const auto* f : { &o.plotFile, &o.snapshotFile, &o.stateOutFile })
+        for (const auto* f : { &o.plotFile, &o.stateOutFile })
             if (f->has_value())
                 written.add ((*f)->getFileName());
+        if (o.snapshotFile.has_value())
+            written.add (o.snapshotFile->getFileName() + " (" + juce::String (s.snapshotWidth) + "x" + juce::String (s.snapshotHeight) + ")");
         return "wrote " + written.joinIntoString (", ");
     }
 } // namespace
@@ -259,6 +262,8 @@ int runRenderTool (int argc, const char* const* argv)
         const auto png = encodePng (image);
         if (png.isEmpty())
             return fail ("encoding the snapshot failed");
+        session.snapshotWidth = image.getWidth();
+        session.snapshotHeight = image.getHeight();
         if (auto r = session.snapshotOut->writeContent (png); r.failed())
             return fail (r.getErrorMessage());
     }

@@ -28,16 +28,15 @@ std::unique_ptr<RenderInput> RenderInput::generate (const SignalSpec& spec, doub
     input->numChannels = mono ? 1 : 2;
     input->sampleRate = rate;
     input->length = (juce::int64) std::llround (seconds * rate);
-    input->signal = generateSignal (spec, input->numChannels, (int) input->length, rate, bpm);
+    input->generator.emplace (spec, rate, bpm);
     return input;
 }
 
 bool RenderInput::read (juce::AudioBuffer<float>& dest, juce::int64 start, int numSamples)
 {
-    if (reader == nullptr)
+    if (generator.has_value())
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-            dest.copyFrom (ch, 0, signal, ch, (int) start, numSamples);
+        generator->render (dest, numChannels, start, numSamples);
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
+#include <optional>
 
 namespace Tavi::Tools
 {
@@ -29,7 +30,7 @@ private:
     RenderInput() = default;
 
     std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::AudioBuffer<float> signal;
+    std::optional<SignalGenerator> generator;
     juce::AudioBuffer<float> scratch;
     bool mixDown = false;
     int numChannels = 0;

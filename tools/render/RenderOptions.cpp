@@ -199,7 +199,8 @@ Pictures
                           in dual mode), the position and the output level over time
   --snapshot FILE.png     the editor drawn headless, after the render if there is one;
                           needs an X display ($DISPLAY, e.g. run under xvfb-run -a)
-  --size WxH              editor size for --snapshot (default: its own size)
+  --size WxH              editor size for --snapshot, within the editor's resize limits
+                          (default: its own size)
 
 Information
   --list-params           the sixteen parameters with ranges and defaults
