@@ -45,8 +45,8 @@ processBlock of the Tavi processor for every motion mode, single/dual, crossover
 warm-up and then times S seconds of audio (the block copy is timed with it).
 
   --quick          only the 48 kHz, 512-sample rows
-  --seconds S      timed audio per row (default 3; the full matrix takes about a minute
-                   at a real-time factor of 100)
+  --seconds S      timed audio per row (default 3: the 576 rows of the full matrix take
+                   well under a minute)
   --denormal       workload for denormal robustness: a loud warm-up, then a very quiet
                    noise tail (peak 1e-37) whose filter states fall into the subnormal range
   --json FILE      also write the rows as a JSON array of objects with the fields plugin,
@@ -54,8 +54,9 @@ warm-up and then times S seconds of audio (the block copy is timed with it).
                    (mode, dual, crossover and air are null for hosted plug-ins)
   --plugin PATH    also time a VST3 module (.vst3), an LV2 bundle (.lv2 folder) or an LV2
                    plug-in URI with its default settings on the same workload, rates and
-                   blocks (repeatable). Only the calling thread's CPU time is counted, so
-                   work a plug-in moves to its own threads is not.
+                   blocks (repeatable); of a module with several plug-ins, the first.
+                   Only the calling thread's CPU time is counted, so work a plug-in
+                   moves to its own threads is not.
   --help           this text
 )";
 }
