@@ -7,6 +7,7 @@
 #include "bench/HostedPlugin.h"
 #include "plugin/TaviAudioProcessor.h"
 #include "tools/common/HostPlayHead.h"
+#include "tools/common/Interruption.h"
 #include "tools/common/PendingOutputFile.h"
 
 #include <cstdio>
@@ -83,6 +84,7 @@ int runBenchTool (int argc, const char* const* argv)
         return 0;
     }
 
+    Tools::catchInterruptions();
     juce::ScopedJuceInitialiser_GUI juce;
     const auto formats = formatsToRun (options.quick);
 
@@ -120,6 +122,8 @@ int runBenchTool (int argc, const char* const* argv)
         const auto& workload = workloads.at (f.rate);
         for (const auto& settings : taviMatrix())
         {
+            if (Tools::wasInterrupted())
+                return fail ("interrupted");
             rows.push_back ({ "Tavi", settings, f.rate, f.block, workloadName, measureTavi (settings, workload, f) });
             printRow (rows.back());
         }

@@ -1,6 +1,7 @@
 // tavi-render: offline render of an audio file through the Tavi processor, driven as a host would.
 
 #include "plugin/TaviAudioProcessor.h"
+#include "tools/common/Interruption.h"
 #include "tools/common/PendingOutputFile.h"
 #include "tools/common/ProgressBar.h"
 #include "tools/render/EditorSnapshot.h"
@@ -224,6 +225,7 @@ int runRenderTool (int argc, const char* const* argv)
         return 0;
     }
 
+    catchInterruptions();
     juce::ScopedJuceInitialiser_GUI juce;
     auto processor = std::make_unique<TaviAudioProcessor>();
 

@@ -1,4 +1,5 @@
 #include "tools/render/OfflineRenderer.h"
+#include "tools/common/Interruption.h"
 
 namespace Tavi::Tools
 {
@@ -47,6 +48,9 @@ juce::Result OfflineRenderer::run()
 
     for (juce::int64 position = 0; position < total;)
     {
+        if (wasInterrupted())
+            return juce::Result::fail ("interrupted");
+
         const int n = (int) juce::jmin ((juce::int64) blockSize, total - position);
         juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), numChannels, n);
         block.clear();
