@@ -90,6 +90,9 @@ public:
     // Mutate: randomise trajectory, space and motion; locked knobs keep their values.
     void mutate (bool notify);
 
+    // The message-thread work of the 30 Hz timer, for callers that run no message loop.
+    void runHousekeeping();
+
     // Members, in the order of construction. The editor reads them on the message thread.
     juce::AudioProcessorValueTreeState parameters;
     std::vector<FactoryPreset> factoryPresets;
