@@ -1,5 +1,7 @@
 #include "tools/render/EditorSnapshot.h"
 
+#include "editor/TaviAudioProcessorEditor.h"
+
 namespace Tavi::Tools
 {
 
@@ -11,6 +13,27 @@ namespace
     {
         juce::Timer::callAfterDelay (milliseconds, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
         juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+    // Opens the overlay a snapshot asks for.
+    juce::Result showOverlay (juce::AudioProcessorEditor& editor, const juce::String& show)
+    {
+        if (show.isEmpty())
+            return juce::Result::ok();
+        auto* tavi = dynamic_cast<TaviAudioProcessorEditor*> (&editor);
+        if (tavi == nullptr)
+            return juce::Result::fail ("--show needs the Tavi editor");
+
+        if (show == "browser")
+            tavi->openBrowser();
+        else if (show == "midimap")
+            tavi->setMidiMapMode (true);
+        else if (show.startsWith ("lfo:"))
+        {
+            auto& knob = tavi->getKnobForSlot (show.fromFirstOccurrenceOf ("lfo:", false, false).getIntValue());
+            if (knob.onLfoRequested)
+                knob.onLfoRequested (knob);
+        }
+        return juce::Result::ok();
     }
 } // namespace
 
@@ -24,7 +47,8 @@ juce::Result checkDisplayAvailable()
     return juce::Result::ok();
 }
 
-juce::Result snapshotEditor (juce::AudioProcessor& processor, std::optional<std::pair<int, int>> size, juce::Image& image)
+juce::Result snapshotEditor (juce::AudioProcessor& processor, std::optional<std::pair<int, int>> size,
+                             const juce::String& show, juce::Image& image)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     if (editor == nullptr)
@@ -41,6 +65,9 @@ juce::Result snapshotEditor (juce::AudioProcessor& processor, std::optional<std:
         }
         editor->setSize (width, height);
     }
+
+    if (auto r = showOverlay (*editor, show); r.failed())
+        return r;
 
     runMessageLoopFor (settleMilliseconds);
 

@@ -14,7 +14,7 @@ namespace
         static const std::vector<OptionSpec> specs {
             { "help" }, { "quiet" }, { "list-params" }, { "list-presets" },
             { "generate", true }, { "seconds", true }, { "rate", true }, { "mono" },
-            { "bits", true }, { "plot", true }, { "snapshot", true }, { "size", true },
+            { "bits", true }, { "plot", true }, { "snapshot", true }, { "size", true }, { "show", true },
             { "state-in", true }, { "state-out", true },
             { "preset", true }, { "preset-file", true }, { "set", true, true },
             { "bpm", true }, { "playing" }, { "ppq-start", true }, { "block", true }, { "tail" },
@@ -123,6 +123,18 @@ juce::Result parseRenderOptions (int argc, const char* const* argv, RenderOption
         o.snapshotSize = std::make_pair (*w, *h);
     }
 
+    if (cl.has ("show"))
+    {
+        if (! o.snapshotFile.has_value())
+            return juce::Result::fail ("--show applies only to --snapshot");
+        const auto text = cl.value ("show");
+        const auto slot = parseInteger (text.fromFirstOccurrenceOf ("lfo:", false, false));
+        const auto isLfo = text.startsWith ("lfo:") && slot.has_value() && *slot >= 0 && *slot <= 6;
+        if (text != "browser" && text != "midimap" && ! isLfo)
+            return juce::Result::fail ("--show needs browser, midimap or lfo:SLOT with SLOT 0 to 6, not '" + text + "'");
+        o.snapshotShow = text;
+    }
+
     for (const auto& assignment : cl.all ("set"))
     {
         const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -201,6 +213,8 @@ Pictures
                           needs an X display ($DISPLAY, e.g. run under xvfb-run -a)
   --size WxH              editor size for --snapshot, within the editor's resize limits
                           (default: its own size)
+  --show OVERLAY          an overlay open in the snapshot: browser, midimap, or lfo:SLOT
+                          for the LFO popover of knob slot 0 (SPEED) to 6 (MIX)
 
 Information
   --list-params           the sixteen parameters with ranges and defaults

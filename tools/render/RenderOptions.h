@@ -33,6 +33,7 @@ struct RenderOptions
     std::optional<juce::File> plotFile;
     std::optional<juce::File> snapshotFile;
     std::optional<std::pair<int, int>> snapshotSize;
+    juce::String snapshotShow; // "", "browser", "midimap" or "lfo:SLOT"
     std::optional<juce::File> stateOutFile;
 
     // Processor set-up, applied in this order: state, preset, --set.
