@@ -1,3 +1,4 @@
+#include "TemporaryFolder.h"
 #include "ToolTestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,10 +49,8 @@ juce::StringArray benchCommand (const juce::StringArray& args)
 }
 
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tavi-tool-test", "", false))
+    : folder (Testing::makeTemporaryFolder ("tavi-tool-test"))
 {
-    folder.createDirectory();
 }
 
 ScratchFolder::~ScratchFolder()
