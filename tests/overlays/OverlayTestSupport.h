@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/TaviAudioProcessorEditor.h"
 #include "plugin/TaviAudioProcessor.h"
@@ -23,8 +24,7 @@ public:
     {
         if (const char* old = std::getenv ("HOME"))
             previous = old;
-        folder = juce::File::createTempFile ("tavi-home");
-        folder.createDirectory();
+        folder = Testing::makeTemporaryFolder ("tavi-overlay-home");
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
