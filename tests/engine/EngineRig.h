@@ -147,19 +147,22 @@ inline Stereo noise (int length, float gain, int seed = 1)
     return s;
 }
 
-inline double sum (const std::vector<float>& h, size_t from = 0, size_t to = SIZE_MAX)
+// Sum and energy of h[from] ... h[to - 1]; to = 0 means to the end.
+inline double sum (const std::vector<float>& h, size_t from = 0, size_t to = 0)
 {
+    const auto end = h.begin() + static_cast<std::ptrdiff_t> (to == 0 ? h.size() : std::min (to, h.size()));
     double s = 0.0;
-    for (size_t i = from; i < std::min (to, h.size()); ++i)
-        s += h[i];
+    for (auto it = h.begin() + static_cast<std::ptrdiff_t> (from); it < end; ++it)
+        s += *it;
     return s;
 }
 
-inline double energy (const std::vector<float>& h, size_t from = 0, size_t to = SIZE_MAX)
+inline double energy (const std::vector<float>& h, size_t from = 0, size_t to = 0)
 {
+    const auto end = h.begin() + static_cast<std::ptrdiff_t> (to == 0 ? h.size() : std::min (to, h.size()));
     double s = 0.0;
-    for (size_t i = from; i < std::min (to, h.size()); ++i)
-        s += static_cast<double> (h[i]) * h[i];
+    for (auto it = h.begin() + static_cast<std::ptrdiff_t> (from); it < end; ++it)
+        s += static_cast<double> (*it) * *it;
     return s;
 }
 
