@@ -16,8 +16,15 @@ inline float hermite4 (float xm1, float x0, float x1, float x2, float t) noexcep
     return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
+// The four points around a fractional delay, newest first, and the fraction.
+struct HermiteTaps
+{
+    float xm1, x0, x1, x2, t;
+};
+
 // The four per-ear delay lines of the two sources (0, 1: source A left and right ear;
-// 2, 3: source B), a power of two long and sharing one write index.
+// 2, 3: source B), N samples long (a power of two) and sharing one write index. Each line
+// is stored twice in a row, so the four points of a read are always adjacent in memory.
 class SourceDelayLines
 {
 public:
@@ -33,20 +40,29 @@ public:
 
     int getSize() const noexcept { return size; }
 
-    void write (int line, float value) noexcept { lines[static_cast<std::size_t> (line)][static_cast<std::size_t> (writeIndex)] = value; }
+    void write (int line, float value) noexcept
+    {
+        float* data = lines[static_cast<std::size_t> (line)].data();
+        data[writeIndex] = value;
+        data[writeIndex + size] = value;
+    }
+
     void advance() noexcept { writeIndex = (writeIndex + 1) & mask; }
 
-    // The line's signal `delay` samples ago (fractional, clamped to 2 ... N - 5); a delay of
-    // 2 is the sample written two periods before the one written in this period.
-    float read (int line, float delay) const noexcept
+    // The points for a read `delay` samples back (fractional, clamped to 2 ... N - 5); a
+    // delay of 2 is the sample written two periods before the one written in this period.
+    HermiteTaps taps (int line, float delay) const noexcept
     {
         const float D = delay < minimumDelay ? minimumDelay : (delay > maximumDelay ? maximumDelay : delay);
         const int i = static_cast<int> (D);
-        const float t = D - static_cast<float> (i);
+        const float* p = lines[static_cast<std::size_t> (line)].data() + ((writeIndex - i - 2) & mask);
+        return { p[3], p[2], p[1], p[0], D - static_cast<float> (i) };
+    }
 
-        const float* data = lines[static_cast<std::size_t> (line)].data();
-        const int w = writeIndex - i;
-        return hermite4 (data[(w + 1) & mask], data[w & mask], data[(w - 1) & mask], data[(w - 2) & mask], t);
+    float read (int line, float delay) const noexcept
+    {
+        const auto h = taps (line, delay);
+        return hermite4 (h.xm1, h.x0, h.x1, h.x2, h.t);
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FastMath.h"
+#include "engine/LinearRamps.h"
 #include "engine/SourceDelayLines.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,91 +18,170 @@ struct SourceRenderConstants
     static constexpr double itdRampSeconds = 0.008, distanceRampSeconds = 0.02;
     static constexpr float readOffset = 2.5f;
     static constexpr float shadowTopHz = 18000.0f, distanceTopHz = 18500.0f;
+    static constexpr double log2ShadowBase = -2.643856189774725;    // log2 0.16
+    static constexpr double log2DistanceBase = -2.0588936890535687; // log2 0.24
 
     explicit SourceRenderConstants (double sampleRate = 48000.0) noexcept;
 
     double sampleRate;
-    float maxItdSamples;             // fs * 0.68 ms, narrowed to float
-    double minusTwoPiLog2eOverFs;    // k = e^(-2 pi fc / fs) = 2^(fc * this)
-    float nearEarCoefficient;        // k at the top shadow frequency (no shadow)
+    float maxItdSamples;               // fs * 0.68 ms, narrowed to float
+    double shadowScale, distanceScale; // -2 pi fTop log2(e) / fs: k = e^(-2 pi fc / fs) = 2^(scale fc / fTop)
+    float nearEarCoefficient;          // k at the top shadow frequency (no shadow)
 };
 
-// One source on a pair of ear lines: pan, interaural and distance delay, head shadow,
-// distance/rear low-pass and level.
-class SourceRenderer
+// The low-pass poles that follow the position: the far ear's head shadow and a source's
+// distance/rear darkening, both e^(-2 pi fc / fs) with fc falling exponentially.
+struct PositionPoles
+{
+    // exponent (0 ... 1) of the far ear's shadow (0.16^e) and of the distance filter (0.24^X).
+    static Lanes::Double2 shadowAndDistance (float farness, float X, const SourceRenderConstants& k) noexcept
+    {
+        using Lanes::Double2;
+        return FastMath::expOfScaledPow (Double2::of (k.shadowScale, k.distanceScale),
+                                         Double2::of (SourceRenderConstants::log2ShadowBase, SourceRenderConstants::log2DistanceBase),
+                                         Double2::of (farness, X));
+    }
+
+    static float distance (float X, const SourceRenderConstants& k) noexcept
+    {
+        return FastMath::expOfScaledPow (k.distanceScale, SourceRenderConstants::log2DistanceBase, X);
+    }
+};
+
+// What a position gives the two ears of a source: pan, interaural delay, head shadow and
+// distance delay.
+struct EarGeometry
+{
+    float gainL, gainR;       // constant-power pan
+    float itdL, itdR;         // interaural delay targets in samples (the far ear is delayed)
+    float shadowL, shadowR;   // head-shadow poles (the far ear is darker)
+    float distance;           // distance delay target in samples, both ears
+
+    // For a source at x = px with distance r; farShadow is the pole for |px| depth.
+    static EarGeometry at (float px, float r, float depth, float doppler, float farShadow, const SourceRenderConstants& k) noexcept
+    {
+        EarGeometry g;
+        const float phi = (px * 0.5f + 0.5f) * juce::MathConstants<float>::halfPi;
+        const auto pan = FastMath::quarterSineCosine (phi);
+        g.gainL = pan.cosine;
+        g.gainR = pan.sine;
+
+        const float itd = k.maxItdSamples * depth;
+        g.itdL = px > 0.0f ? itd * px : 0.0f;
+        g.itdR = px < 0.0f ? itd * (-px) : 0.0f;
+
+        // The far ear's low-pass falls to 2880 Hz at full depth; the near ear stays at 18 kHz.
+        g.shadowL = px > 0.0f ? farShadow : k.nearEarCoefficient;
+        g.shadowR = px < 0.0f ? farShadow : k.nearEarCoefficient;
+
+        g.distance = static_cast<float> ((static_cast<double> (doppler) * 12.5 * static_cast<double> (r) + 2.0) * 0.001 * k.sampleRate);
+        return g;
+    }
+
+    // The same for the opposite point (-px, -py): the ears change places (cos and sin of
+    // the pan angle swap, pi/2 - phi).
+    EarGeometry mirrored() const noexcept
+    {
+        return { gainR, gainL, itdR, itdL, shadowR, shadowL, distance };
+    }
+};
+
+// What y and r give a whole source: the exponent of its distance/rear low-pass and its level.
+struct SourceColour
+{
+    float X, level;
+
+    static SourceColour at (float py, float r, float depth) noexcept
+    {
+        const float behind = juce::jlimit (0.0f, 1.0f, -py);
+        return { juce::jlimit (0.0f, 1.0f, 0.35f * depth * r + 0.85f * depth * behind),
+                 1.0f - 0.18f * depth * r - 0.1f * depth * behind };
+    }
+};
+
+// The ears of the rendered sources, one per source delay line (0, 1: source A left and
+// right; 2, 3: source B): delay smoothers, head-shadow and distance low-pass states. The
+// ear filters run as four lanes; with only source A in use, lanes 2 and 3 keep their state.
+class EarRenderer
 {
 public:
-    struct Ears
-    {
-        float left, right;
-    };
+    static constexpr int maxEars = SourceDelayLines::numLines;
 
     void prepare (double sampleRate) noexcept
     {
-        for (auto* s : { &itdA, &itdB })
-            s->reset (sampleRate, SourceRenderConstants::itdRampSeconds);
-        for (auto* s : { &distanceA, &distanceB })
-            s->reset (sampleRate, SourceRenderConstants::distanceRampSeconds);
+        itdRamps.reset (sampleRate, SourceRenderConstants::itdRampSeconds);
+        distanceRamps.reset (sampleRate, SourceRenderConstants::distanceRampSeconds);
     }
 
-    void reset() noexcept { shadowA = shadowB = distA = distB = 0.0f; }
-
-    // Renders lines (lineA, lineB) at (px, py), r = |(px, py)|, with smoothed depth and doppler.
-    Ears render (const SourceDelayLines& lines, int lineA, int lineB, float px, float py, float r,
-                 float depth, float doppler, const SourceRenderConstants& k) noexcept
+    void reset() noexcept
     {
-        static constexpr double log2ShadowBase = -2.643856189774725;     // log2 0.16
-        static constexpr double log2DistanceBase = -2.0588936890535687;  // log2 0.24
+        shadow = dist = Lanes::Float4::fill (0.0f);
+    }
 
-        // Constant-power pan.
-        const float phi = (px * 0.5f + 0.5f) * juce::MathConstants<float>::halfPi;
-        const auto pan = FastMath::quarterSineCosine (phi);
-        const float gainL = pan.cosine, gainR = pan.sine;
+    // Low-pass pole and level of a whole source.
+    struct Tone
+    {
+        float distancePole, level;
+    };
 
-        // Interaural delay on the far ear, distance delay on both.
-        const float itd = k.maxItdSamples * depth;
-        itdA.setTargetValue (px > 0.0f ? itd * px : 0.0f);
-        itdB.setTargetValue (px < 0.0f ? itd * (-px) : 0.0f);
+    // Renders source A (ears 0, 1) and, when numEars is 4, source B (ears 2, 3) into out.
+    template <int numEars>
+    void render (const SourceDelayLines& lines, const EarGeometry& a, Tone toneA, const EarGeometry& b, Tone toneB,
+                 float (&out)[maxEars]) noexcept
+    {
+        using Lanes::Float4;
+        static_assert (numEars == 2 || numEars == maxEars);
 
-        const auto dist = static_cast<float> ((static_cast<double> (doppler) * 12.5 * static_cast<double> (r) + 2.0) * 0.001 * k.sampleRate);
-        distanceA.setTargetValue (dist);
-        distanceB.setTargetValue (dist);
+        // Interaural and distance delay ramps, then the four reads.
+        const auto itdDelay = itdRamps.next<numEars> (Float4::of (a.itdL, a.itdR, b.itdL, b.itdR));
+        const auto distanceDelay = distanceRamps.next<numEars> (Float4::of (a.distance, a.distance, b.distance, b.distance));
+        float delay[maxEars];
+        ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay).store (delay);
 
-        const float delayA = distanceA.getNextValue();
-        const float itdDelayA = itdA.getNextValue();
-        const float delayB = distanceB.getNextValue();
-        const float itdDelayB = itdB.getNextValue();
+        const HermiteTaps tapsA0 = lines.taps (0, delay[0]);
+        const HermiteTaps tapsA1 = lines.taps (1, delay[1]);
+        HermiteTaps tapsB0 {}, tapsB1 {};
+        if constexpr (numEars == maxEars)
+        {
+            tapsB0 = lines.taps (2, delay[2]);
+            tapsB1 = lines.taps (3, delay[3]);
+        }
 
-        const float ya = lines.read (lineA, itdDelayA + SourceRenderConstants::readOffset + delayA);
-        const float yb = lines.read (lineB, itdDelayB + SourceRenderConstants::readOffset + delayB);
+        // Hermite interpolation of the four reads.
+        const auto lanes = [&] (float HermiteTaps::* m) { return Float4::of (tapsA0.*m, tapsA1.*m, tapsB0.*m, tapsB1.*m); };
+        const auto Xm1 = lanes (&HermiteTaps::xm1), X0 = lanes (&HermiteTaps::x0), X1 = lanes (&HermiteTaps::x1),
+                   X2 = lanes (&HermiteTaps::x2), T = lanes (&HermiteTaps::t);
+        const auto c1 = Float4::fill (0.5f) * (X1 - Xm1);
+        const auto c2 = ((Xm1 - Float4::fill (2.5f) * X0) + Float4::fill (2.0f) * X1) - Float4::fill (0.5f) * X2;
+        const auto c3 = Float4::fill (1.5f) * (X0 - X1) + Float4::fill (0.5f) * (X2 - Xm1);
+        const auto y = ((c3 * T + c2) * T + c1) * T + X0;
 
-        // Head shadow: the far ear's low-pass falls to 2880 Hz at full depth.
-        const float kShadowA = px > 0.0f ? shadowCoefficient (px * depth, log2ShadowBase, k) : k.nearEarCoefficient;
-        const float kShadowB = px < 0.0f ? shadowCoefficient (-px * depth, log2ShadowBase, k) : k.nearEarCoefficient;
-        shadowA += (1.0f - kShadowA) * (ya - shadowA);
-        shadowB += (1.0f - kShadowB) * (yb - shadowB);
+        // Head shadow, then distance and rear darkening, level and pan.
+        const auto one = Float4::fill (1.0f);
+        const auto shadowPole = Float4::of (a.shadowL, a.shadowR, b.shadowL, b.shadowR);
+        const auto distancePole = Float4::of (toneA.distancePole, toneA.distancePole, toneB.distancePole, toneB.distancePole);
+        const auto newShadow = shadow + (one - shadowPole) * (y - shadow);
+        const auto newDist = dist + (one - distancePole) * (newShadow - dist);
 
-        // Distance and rear darkening.
-        const float behind = juce::jlimit (0.0f, 1.0f, -py);
-        const float X = juce::jlimit (0.0f, 1.0f, 0.35f * depth * r + 0.85f * depth * behind);
-        const float fc2 = SourceRenderConstants::distanceTopHz * FastMath::powWithLog2Base (log2DistanceBase, X);
-        const float k2 = FastMath::exp2 (static_cast<double> (fc2) * k.minusTwoPiLog2eOverFs);
-        distA += (1.0f - k2) * (shadowA - distA);
-        distB += (1.0f - k2) * (shadowB - distB);
+        const auto gain = Float4::of (a.gainL, a.gainR, b.gainL, b.gainR);
+        const auto level = Float4::of (toneA.level, toneA.level, toneB.level, toneB.level);
+        (gain * newDist * level * Float4::fill (1.18f)).store (out);
 
-        const float level = 1.0f - 0.18f * depth * r - 0.1f * depth * behind;
-        return { gainL * distA * level * 1.18f, gainR * distB * level * 1.18f };
+        if constexpr (numEars == maxEars)
+        {
+            shadow = newShadow;
+            dist = newDist;
+        }
+        else
+        {
+            shadow = Float4::lowHalfOf (newShadow, shadow);
+            dist = Float4::lowHalfOf (newDist, dist);
+        }
     }
 
 private:
-    static float shadowCoefficient (float exponent, double log2Base, const SourceRenderConstants& k) noexcept
-    {
-        const float fc = SourceRenderConstants::shadowTopHz * FastMath::powWithLog2Base (log2Base, exponent);
-        return FastMath::exp2 (static_cast<double> (fc) * k.minusTwoPiLog2eOverFs);
-    }
-
-    juce::SmoothedValue<float> itdA, itdB, distanceA, distanceB;
-    float shadowA = 0.0f, shadowB = 0.0f, distA = 0.0f, distB = 0.0f;
+    LinearRamps4 itdRamps, distanceRamps; // one lane per ear, like juce::SmoothedValue<float>
+    Lanes::Float4 shadow = Lanes::Float4::fill (0.0f), dist = Lanes::Float4::fill (0.0f);
 };
 
 } // namespace Tavi

@@ -48,7 +48,7 @@ private:
     MotionGenerator motion;
     MonoBassCrossover crossover;
     SourceDelayLines sourceLines;
-    SourceRenderer sourceA, sourceB;
+    EarRenderer ears;
     ReflectionNetwork reflections;
 
     float peakHoldL = 0.0f, peakHoldR = 0.0f;
