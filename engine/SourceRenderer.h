@@ -132,29 +132,16 @@ public:
         using Lanes::Float4;
         static_assert (numEars == 2 || numEars == maxEars);
 
-        // Interaural and distance delay ramps, then the four reads.
+        // Interaural and distance delay ramps, then the reads.
         const auto itdDelay = itdRamps.next<numEars> (Float4::of (a.itdL, a.itdR, b.itdL, b.itdR));
         const auto distanceDelay = distanceRamps.next<numEars> (Float4::of (a.distance, a.distance, b.distance, b.distance));
-        float delay[maxEars];
-        ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay).store (delay);
-
-        const HermiteTaps tapsA0 = lines.taps (0, delay[0]);
-        const HermiteTaps tapsA1 = lines.taps (1, delay[1]);
-        HermiteTaps tapsB0 {}, tapsB1 {};
-        if constexpr (numEars == maxEars)
-        {
-            tapsB0 = lines.taps (2, delay[2]);
-            tapsB1 = lines.taps (3, delay[3]);
-        }
+        const auto taps = lines.laneTaps<numEars> ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay);
 
         // Hermite interpolation of the four reads.
-        const auto lanes = [&] (float HermiteTaps::* m) { return Float4::of (tapsA0.*m, tapsA1.*m, tapsB0.*m, tapsB1.*m); };
-        const auto Xm1 = lanes (&HermiteTaps::xm1), X0 = lanes (&HermiteTaps::x0), X1 = lanes (&HermiteTaps::x1),
-                   X2 = lanes (&HermiteTaps::x2), T = lanes (&HermiteTaps::t);
-        const auto c1 = Float4::fill (0.5f) * (X1 - Xm1);
-        const auto c2 = ((Xm1 - Float4::fill (2.5f) * X0) + Float4::fill (2.0f) * X1) - Float4::fill (0.5f) * X2;
-        const auto c3 = Float4::fill (1.5f) * (X0 - X1) + Float4::fill (0.5f) * (X2 - Xm1);
-        const auto y = ((c3 * T + c2) * T + c1) * T + X0;
+        const auto c1 = Float4::fill (0.5f) * (taps.x1 - taps.xm1);
+        const auto c2 = ((taps.xm1 - Float4::fill (2.5f) * taps.x0) + Float4::fill (2.0f) * taps.x1) - Float4::fill (0.5f) * taps.x2;
+        const auto c3 = Float4::fill (1.5f) * (taps.x0 - taps.x1) + Float4::fill (0.5f) * (taps.x2 - taps.xm1);
+        const auto y = ((c3 * taps.t + c2) * taps.t + c1) * taps.t + taps.x0;
 
         // Head shadow, then distance and rear darkening, level and pan.
         const auto one = Float4::fill (1.0f);
