@@ -5,8 +5,8 @@
 namespace Tavi::FastMath
 {
 
-// Per-sample replacements for std::exp, std::pow with a constant base, and the sine and
-// cosine of a quarter-circle angle. They work in double precision and are rounded once to
+// Per-sample replacements for the library's exp and pow in the filter poles, and for the
+// sine and cosine of a quarter-circle angle. They work in double precision and are rounded once to
 // float, so they stay within about half a float ulp of the exact value, like the library.
 // The polynomials are evaluated in Estrin's scheme: the per-sample code is latency-bound.
 
@@ -58,19 +58,6 @@ inline Value exp2Double (Value x) noexcept
 inline float exp2 (double x) noexcept
 {
     return static_cast<float> (exp2Double (x));
-}
-
-// e^x
-inline float exp (float x) noexcept
-{
-    constexpr double log2e = 1.4426950408889634;
-    return exp2 (static_cast<double> (x) * log2e);
-}
-
-// base^x for a base whose binary logarithm is given (a constant of the caller).
-inline float powWithLog2Base (double log2Base, float x) noexcept
-{
-    return exp2 (static_cast<double> (x) * log2Base);
 }
 
 // e^(-c base^x), the pole of a one-pole low-pass whose cut-off falls exponentially with x;

@@ -19,11 +19,16 @@ public:
     void reset (double sampleRate, double seconds) noexcept
     {
         steps = static_cast<int> (std::floor (seconds * sampleRate));
+#if TAVI_LANES_SSE2
+        current = target;
+        countdown = _mm_setzero_si128();
+#else
         for (int i = 0; i < 4; ++i)
         {
             current[i] = target[i];
             countdown[i] = 0;
         }
+#endif
     }
 
     // Sets new targets in the lanes of `enabled` (lanes 0 ... enabled - 1) and moves those
@@ -35,8 +40,8 @@ public:
 #if TAVI_LANES_SSE2
         const __m128 laneOn = enabled == 4 ? _mm_castsi128_ps (_mm_set1_epi32 (-1))
                                            : _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
-        __m128 cur = _mm_loadu_ps (current), tgt = _mm_loadu_ps (target), stp = _mm_loadu_ps (step);
-        __m128i cnt = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (countdown));
+        __m128 cur = current, tgt = target, stp = step;
+        __m128i cnt = countdown;
 
         const __m128 changed = _mm_and_ps (_mm_cmpneq_ps (newTargets.v, tgt), laneOn);
         if (steps <= 0)
@@ -58,10 +63,10 @@ public:
         const __m128 stepped = select (stillMoving, _mm_add_ps (cur, stp), tgt);
         cur = select (_mm_castsi128_ps (moving), stepped, cur);
 
-        _mm_storeu_ps (current, cur);
-        _mm_storeu_ps (target, tgt);
-        _mm_storeu_ps (step, stp);
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (countdown), cnt);
+        current = cur;
+        target = tgt;
+        step = stp;
+        countdown = cnt;
         return { cur };
 #else
         float in[4];
@@ -89,16 +94,17 @@ public:
 #endif
     }
 
-    float getCurrentValue (int lane) const noexcept { return current[lane]; }
-
 private:
 #if TAVI_LANES_SSE2
     static __m128 select (__m128 mask, __m128 a, __m128 b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); }
     static __m128i select (__m128i mask, __m128i a, __m128i b) noexcept { return _mm_or_si128 (_mm_and_si128 (mask, a), _mm_andnot_si128 (mask, b)); }
-#endif
 
+    __m128 current = _mm_setzero_ps(), target = _mm_setzero_ps(), step = _mm_setzero_ps();
+    __m128i countdown = _mm_setzero_si128();
+#else
     float current[4] {}, target[4] {}, step[4] {};
     int countdown[4] {};
+#endif
     int steps = 0;
 };
 

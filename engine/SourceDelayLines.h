@@ -108,12 +108,6 @@ public:
 #endif
     }
 
-    float read (int line, float delay) const noexcept
-    {
-        const auto h = taps (line, delay);
-        return hermite4 (h.xm1, h.x0, h.x1, h.x2, h.t);
-    }
-
 private:
     std::array<std::vector<float>, numLines> lines;
     int size = 0, mask = 0, writeIndex = 0;
