@@ -7,7 +7,7 @@
 #include "engine/MotionGenerator.h"
 #include "engine/ReflectionNetwork.h"
 #include "engine/SourceDelayLines.h"
-#include "engine/SourceRenderer.h"
+#include "engine/EarRenderer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

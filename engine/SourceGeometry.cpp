@@ -1,4 +1,4 @@
-#include "engine/SourceRenderer.h"
+#include "engine/SourceGeometry.h"
 
 namespace Tavi
 {
