@@ -61,6 +61,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     juce::ValueTree writeLfoTree() const;
+    // A copy of the parameter tree holding every parameter's current value.
+    juce::ValueTree copyParameterState();
     void readLfoTree (const juce::ValueTree& tree);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;

@@ -114,6 +114,7 @@ TEST (Vst3HostMatrix, StateSavedInOneInstanceRendersTheSameInAnother)
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
+    // Set up while stopped: the edit controller hands each change to the processor at once.
     first->setCurrentProgram (12);
     first->getParameters()[6]->setValueNotifyingHost (0.9f); // Doppler
     first->getParameters()[13]->setValueNotifyingHost (0.2f); // Position X
@@ -130,6 +131,13 @@ TEST (Vst3HostMatrix, StateSavedInOneInstanceRendersTheSameInAnother)
     renderInBlocks (*second, b, blockSize);
     EXPECT_EQ (maxDifference (a, b), 0.0f);
     EXPECT_GT (maxDifference (a, input, (int) rate / 2), 0.01f);
+
+    const auto pluginState = componentState (*first);
+    Tavi::TaviAudioProcessor local;
+    local.setStateInformation (pluginState.getData(), (int) pluginState.getSize());
+    EXPECT_EQ (local.presetIndex, 12);
+    EXPECT_NEAR (local.makeEngineSettings().doppler, 0.9f, 1e-6f);
+    EXPECT_NEAR (local.makeEngineSettings().manualX, -0.6f, 1e-6f);
 }
 
 TEST (Vst3HostMatrix, EditorOpensResizesAndClosesFiftyTimes)

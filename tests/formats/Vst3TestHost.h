@@ -29,6 +29,19 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadTaviVst3 (double sampleRat
     return instance;
 }
 
+// The plug-in's own state bytes inside the blob JUCE's VST3 hosting saves (its
+// "VST3PluginState" XML keeps the component state as base64).
+inline juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostBlob;
+    instance.getStateInformation (hostBlob);
+    juce::MemoryBlock result;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            result.fromBase64Encoding (component->getAllSubText());
+    return result;
+}
+
 // Stereo test material: a decaying noise burst every quarter second over a quiet sine.
 inline juce::AudioBuffer<float> makeTestSignal (int numSamples, double sampleRate, juce::int64 seed = 11)
 {
