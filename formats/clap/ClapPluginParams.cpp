@@ -109,11 +109,20 @@ bool ClapPlugin::paramTextToValue (clap_id id, const char* display, double& valu
     if (text.isEmpty())
         return false;
 
-    const float normalised = parameter->getValueForText (text);
-
-    // Refuse text that names no value instead of taking the framework's fallback.
+    // Text that names no value is refused rather than read as the framework's fallback value.
     const bool isNumber = text.containsAnyOf ("0123456789");
-    if (isStepped (*parameter) ? (! isNumber && ! parameter->getText (normalised, 0).equalsIgnoreCase (text)) : ! isNumber)
+
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (parameter))
+    {
+        const int label = choice->choices.indexOf (text, true);
+        if (label < 0 && ! isNumber)
+            return false;
+        value = label >= 0 ? (double) label : juce::jlimit (0.0, (double) (choice->choices.size() - 1), (double) text.getIntValue());
+        return true;
+    }
+
+    const float normalised = parameter->getValueForText (text);
+    if (! isNumber && ! (isStepped (*parameter) && parameter->getText (normalised, 0).equalsIgnoreCase (text)))
         return false;
 
     value = (double) parameter->convertFrom0to1 (normalised);
