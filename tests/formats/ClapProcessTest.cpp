@@ -1,6 +1,7 @@
 #include "formats/ClapAllocationProbe.h"
 #include "formats/ClapPluginFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tavi::Testing
@@ -153,6 +154,20 @@ TEST_F (ClapProcess, BlocksLongerThanThePreparedSizeAreProcessedWhole)
     fillSines (block, frames);
 
     ASSERT_EQ (host.process (block, frames, nullptr, nullptr), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (block.output[0], block.input[0]);
+    EXPECT_EQ (block.output[1], block.input[1]);
+}
+
+TEST_F (ClapProcess, InPlaceBuffersAreAllowed)
+{
+    activate();
+    ClapStereoBlock block (maxFrames, 2);
+    fillSines (block, maxFrames);
+    std::copy (block.input[0].begin(), block.input[0].end(), block.output[0].begin());
+    std::copy (block.input[1].begin(), block.input[1].end(), block.output[1].begin());
+    block.inputBuffer.data32 = block.outputPointers; // the host hands one buffer for both
+
+    ASSERT_EQ (host.process (block, maxFrames, nullptr, nullptr), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (block.output[0], block.input[0]);
     EXPECT_EQ (block.output[1], block.input[1]);
 }
