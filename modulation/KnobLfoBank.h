@@ -12,7 +12,9 @@ namespace Tavi
 
 // Seven tempo-synced knob LFOs. Slot settings are written on the message thread and
 // read once per block on the audio thread; each field is a relaxed atomic so a block
-// may see a half-edited slot but never a torn value.
+// may see a half-edited slot but never a torn value. The running state (phase, held
+// and smoothed values, output) is written by the audio thread and by the resets, and
+// read by the editor, so it is made of relaxed atomics too.
 class KnobLfoBank
 {
 public:
@@ -24,6 +26,9 @@ public:
     // Audio thread, once per block.
     void advanceBlock (int numSamples, double bpm) noexcept;
     void applyToSnapshot (EngineSettings& settings) const noexcept;
+
+    // Adds one slot's modulation to the snapshot value of its knob, over the knob's travel.
+    static void applyOffset (EngineSettings& settings, KnobSlot slot, float offset) noexcept;
 
     void resetPhases() noexcept;
     void resetSlot (int slot) noexcept;
@@ -51,14 +56,23 @@ private:
         std::atomic<bool> bipolar { true };
     };
 
+    struct RunState
+    {
+        std::atomic<double> phase { 0.0 }; // 0 <= phase < 1
+        std::atomic<float> held { 0.0f };
+        std::atomic<float> smoothCurrent { 0.0f };
+        std::atomic<float> smoothTarget { 0.0f };
+        std::atomic<float> output { 0.0f }; // -1..1
+    };
+
+    static bool isSlot (int slot) noexcept { return slot >= 0 && slot < numKnobSlots; }
+    float nextRandom() noexcept;
+    float advanceSlot (int slot, double blockSeconds, double beatsPerSecond) noexcept;
+
     double sampleRate = 48000.0;
-    std::uint32_t randomState = 0x5a17c931u;
+    std::uint32_t randomState = 0x5a17c931u; // audio thread only; never reseeded
     std::array<SharedSlot, numKnobSlots> slots;
-    std::array<double, numKnobSlots> phase {};
-    std::array<float, numKnobSlots> held {};
-    std::array<float, numKnobSlots> smoothCurrent {};
-    std::array<float, numKnobSlots> smoothTarget {};
-    std::array<std::atomic<float>, numKnobSlots> output {};
+    std::array<RunState, numKnobSlots> run;
 };
 
 } // namespace Tavi

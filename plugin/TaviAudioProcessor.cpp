@@ -1,5 +1,6 @@
 #include "plugin/TaviAudioProcessor.h"
 #include "editor/TaviAudioProcessorEditor.h"
+#include "plugin/HostTransport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,6 @@ namespace Tavi
 
 namespace
 {
-    constexpr double defaultBpm = 120.0;
-    constexpr double minHostBpm = 20.0;
-    constexpr double maxHostBpm = 300.0;
-
     std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
     {
         auto* p = state.getRawParameterValue (id);
@@ -24,30 +21,6 @@ namespace
     int roundedRaw (const std::atomic<float>* p) noexcept { return (int) std::lround (loadRaw (p)); }
     bool switchRaw (const std::atomic<float>* p) noexcept { return loadRaw (p) > 0.5f; }
 
-    struct Transport
-    {
-        double bpm = defaultBpm;
-        bool isPlaying = false;
-        double ppqPosition = -1.0;
-    };
-
-    Transport readTransport (juce::AudioPlayHead* playHead)
-    {
-        Transport t;
-        if (playHead == nullptr)
-            return t;
-
-        const auto position = playHead->getPosition();
-        if (! position.hasValue())
-            return t;
-
-        if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm >= minHostBpm && *bpm <= maxHostBpm)
-            t.bpm = *bpm;
-        t.isPlaying = position->getIsPlaying();
-        if (const auto ppq = position->getPpqPosition(); ppq.hasValue())
-            t.ppqPosition = *ppq;
-        return t;
-    }
 } // namespace
 
 TaviAudioProcessor::TaviAudioProcessor()
@@ -135,7 +108,7 @@ void TaviAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (numInputs == 1 && numOutputs >= 2 && numSamples > 0)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    const auto transport = readTransport (getPlayHead());
+    const auto transport = HostTransport::read (getPlayHead());
 
     lfoBank.advanceBlock (numSamples, transport.bpm);
     auto settings = makeEngineSettings();

@@ -1,0 +1,112 @@
+#include "plugin/TaviAudioProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+    // Runs the built Tavi.lv2 in a separate process hosted by Debian's liblilv.
+    class Lv2Host : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            dir = juce::File::createTempFile ("tavi-lv2");
+            ASSERT_TRUE (dir.createDirectory());
+            ::setenv ("LV2_PATH", juce::File (TAVI_LV2_PATH).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+        }
+
+        void TearDown() override { dir.deleteRecursively(); }
+
+        juce::File writeStereoSine (int numSamples)
+        {
+            auto file = dir.getChildFile ("in.wav");
+            juce::AudioBuffer<float> buffer (2, numSamples);
+            for (int i = 0; i < numSamples; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.3f * std::sin (0.031f * (float) i * (float) (ch + 1)));
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 32, {}, 0));
+            writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+            return file;
+        }
+
+        int runHost (const juce::StringArray& extra)
+        {
+            juce::StringArray args { TAVI_LV2_HOST_PATH, TAVI_LV2_URI };
+            args.addArray (extra);
+            juce::ChildProcess child;
+            if (! child.start (args))
+                return -1;
+            output = child.readAllProcessOutput();
+            child.waitForProcessToFinish (60000);
+            return (int) child.getExitCode();
+        }
+
+        static std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& file, double& sampleRate)
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+            if (reader == nullptr)
+                return nullptr;
+            sampleRate = reader->sampleRate;
+            auto buffer = std::make_unique<juce::AudioBuffer<float>> ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (buffer.get(), 0, (int) reader->lengthInSamples, 0, true, true);
+            return buffer;
+        }
+
+        juce::File dir;
+        juce::String output;
+    };
+} // namespace
+
+TEST_F (Lv2Host, RendersAWavFile)
+{
+    const auto in = writeStereoSine (48000);
+    const auto out = dir.getChildFile ("out.wav");
+    ASSERT_EQ (runHost ({ in.getFullPathName(), out.getFullPathName(), "--block", "480" }), 0) << output;
+
+    double rate = 0.0;
+    auto rendered = readWav (out, rate);
+    ASSERT_NE (rendered, nullptr);
+    EXPECT_EQ (rate, 48000.0);
+    EXPECT_EQ (rendered->getNumChannels(), 2);
+    EXPECT_EQ (rendered->getNumSamples(), 48000);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 0; i < rendered->getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (rendered->getSample (ch, i)));
+        EXPECT_GT (rendered->getRMSLevel (ch, 24000, 24000), 0.01f) << ch;
+    }
+}
+
+TEST_F (Lv2Host, StateBytesCrossIntoTheLv2Build)
+{
+    Tavi::TaviAudioProcessor source;
+    source.setParameterPlain ("radius", 0.125f, true);
+    source.setParameterPlain ("mode", 3.0f, true);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    const auto stateIn = dir.getChildFile ("state-in.txt");
+    const auto stateOut = dir.getChildFile ("state-out.txt");
+    ASSERT_TRUE (stateIn.replaceWithText (state.toBase64Encoding()));
+
+    const auto in = writeStereoSine (4800);
+    const auto out = dir.getChildFile ("out.wav");
+    ASSERT_EQ (runHost ({ in.getFullPathName(), out.getFullPathName(), "--state-in", stateIn.getFullPathName(),
+                          "--state-out", stateOut.getFullPathName() }),
+               0)
+        << output;
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (saved.fromBase64Encoding (stateOut.loadFileAsString()));
+    Tavi::TaviAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (restored.getParameters()[4]->getValue(), 0.125f);
+    EXPECT_EQ (restored.makeEngineSettings().mode, 3);
+}

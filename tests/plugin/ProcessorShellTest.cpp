@@ -1,0 +1,161 @@
+#include "plugin/HostTransport.h"
+#include "plugin/TaviAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tavi;
+
+namespace
+{
+    using Set = juce::AudioChannelSet;
+
+    struct FakePlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> position;
+        juce::Optional<PositionInfo> getPosition() const override { return position; }
+    };
+
+    juce::AudioProcessor::BusesLayout layout (Set in, Set out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    }
+} // namespace
+
+TEST (ProcessorShell, HostFacingProperties)
+{
+    TaviAudioProcessor p;
+    EXPECT_EQ (p.getName(), "Tavi");
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.25);
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (p.getBypassParameter(), nullptr);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getProgramName (99), "Celestial 360 Orbit");
+    EXPECT_EQ (p.getProgramName (-1), "Celestial 360 Orbit");
+    EXPECT_EQ (p.getProgramName (0), "Celestial 360 Orbit");
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+}
+
+TEST (ProcessorShell, BusLayoutRule)
+{
+    struct Case { Set in, out; bool accepted; };
+    const Case cases[] {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::createLCR(), Set::stereo(), false },
+        { Set::stereo(), Set::create5point1(), false },
+    };
+    TaviAudioProcessor p;
+    for (const auto& c : cases)
+        EXPECT_EQ (p.checkBusesLayoutSupported (layout (c.in, c.out)), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+}
+
+TEST (ProcessorShell, MonoInputIsCopiedToBothOutputs)
+{
+    TaviAudioProcessor p;
+    ASSERT_TRUE (p.setBusesLayout (layout (Set::mono(), Set::stereo())));
+    p.setParameterPlain ("bypass", 1.0f, false);
+    p.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::Random r (7);
+    for (int i = 0; i < 256; ++i)
+    {
+        buffer.setSample (0, i, r.nextFloat() - 0.5f);
+        buffer.setSample (1, i, 0.9f); // stale data on the unused input channel
+    }
+    juce::AudioBuffer<float> input;
+    input.makeCopyOf (buffer);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+
+    for (int i = 0; i < 256; ++i)
+    {
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << i;
+        ASSERT_EQ (buffer.getSample (1, i), input.getSample (0, i)) << i;
+    }
+}
+
+TEST (ProcessorShell, MidiIsConsumedAndFlagsActivity)
+{
+    TaviAudioProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_FALSE (p.midiActivity.load());
+
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 3);
+    p.processBlock (buffer, midi);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_TRUE (p.midiActivity.load());
+}
+
+TEST (ProcessorShell, ParameterChangesMarkThePresetModifiedExceptBypass)
+{
+    TaviAudioProcessor p;
+    EXPECT_FALSE (p.presetModified.load());
+    auto* bypass = p.parameters.getParameter ("bypass");
+    bypass->setValueNotifyingHost (1.0f);
+    EXPECT_FALSE (p.presetModified.load());
+
+    p.suppressModified = true;
+    p.parameters.getParameter ("radius")->setValueNotifyingHost (0.2f);
+    EXPECT_FALSE (p.presetModified.load());
+    p.suppressModified = false;
+
+    p.parameters.getParameter ("radius")->setValueNotifyingHost (0.3f);
+    EXPECT_TRUE (p.presetModified.load());
+}
+
+TEST (HostTransport, TempoPlayingAndPosition)
+{
+    using PI = juce::AudioPlayHead::PositionInfo;
+    struct Case { const char* what; juce::Optional<double> bpm; bool playing; juce::Optional<double> ppq; double bpmOut, ppqOut; };
+    const Case cases[] {
+        { "normal", 140.0, true, 3.5, 140.0, 3.5 },
+        { "400 runs as 120", 400.0, true, 1.0, 120.0, 1.0 },
+        { "lowest accepted", 20.0, false, 0.0, 20.0, 0.0 },
+        { "highest accepted", 300.0, false, 0.0, 300.0, 0.0 },
+        { "below range", 19.9, false, {}, 120.0, -1.0 },
+        { "no tempo, no position", {}, true, {}, 120.0, -1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FakePlayHead head;
+        PI info;
+        info.setBpm (c.bpm);
+        info.setIsPlaying (c.playing);
+        info.setPpqPosition (c.ppq);
+        head.position = info;
+        const auto t = HostTransport::read (&head);
+        EXPECT_DOUBLE_EQ (t.bpm, c.bpmOut);
+        EXPECT_EQ (t.isPlaying, c.playing);
+        EXPECT_DOUBLE_EQ (t.ppqPosition, c.ppqOut);
+    }
+}
+
+TEST (HostTransport, NoPlayHeadOrNoPositionMeans120Stopped)
+{
+    for (bool withHead : { false, true })
+    {
+        FakePlayHead head; // returns no position
+        const auto t = HostTransport::read (withHead ? &head : nullptr);
+        EXPECT_DOUBLE_EQ (t.bpm, 120.0);
+        EXPECT_FALSE (t.isPlaying);
+        EXPECT_DOUBLE_EQ (t.ppqPosition, -1.0);
+    }
+}
