@@ -2,6 +2,7 @@
 #include "formats/clap/ClapMidiInput.h"
 #include "formats/clap/ClapParamIds.h"
 #include "formats/clap/ClapPlayHead.h"
+#include "plugin/HostTransport.h"
 #include "plugin/ParameterLayout.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,35 @@ TEST (ClapPlayHead, ReportsTheHostTransportAndNothingWithoutOne)
 
     head.setTransport (nullptr);
     EXPECT_FALSE (head.getPosition().hasValue());
+}
+
+TEST (ClapPlayHead, FeedsTheProcessorsTransportReading)
+{
+    constexpr uint32_t all = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING;
+    struct Case
+    {
+        const char* name;
+        bool hasTransport;
+        clap_event_transport_t transport;
+        HostTransport expected;
+    };
+    const Case cases[] {
+        { "no transport", false, {}, { 120.0, false, -1.0 } },
+        { "playing", true, transport (all, 96.0, 33.25), { 96.0, true, 33.25 } },
+        { "tempo out of range", true, transport (all, 400.0, 2.0), { 120.0, true, 2.0 } },
+        { "stopped, no timeline", true, transport (CLAP_TRANSPORT_HAS_TEMPO, 140.0, 5.0), { 140.0, false, -1.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ClapPlayHead head;
+        head.setTransport (c.hasTransport ? &c.transport : nullptr);
+        const auto t = HostTransport::read (&head);
+        EXPECT_DOUBLE_EQ (t.bpm, c.expected.bpm);
+        EXPECT_EQ (t.isPlaying, c.expected.isPlaying);
+        EXPECT_DOUBLE_EQ (t.ppqPosition, c.expected.ppqPosition);
+    }
 }
 
 TEST (ClapMidiInput, TurnsControllersNotesAndPitchBendIntoTimedMidi)

@@ -38,7 +38,8 @@ namespace
                          if (self.step < 0)
                              return -1;
                          const auto n = std::min<uint64_t> ({ size, (uint64_t) self.step, self.bytes.size() - self.position });
-                         std::memcpy (data, self.bytes.data() + self.position, n);
+                         if (n > 0)
+                             std::memcpy (data, self.bytes.data() + self.position, n);
                          self.position += n;
                          return (int64_t) n;
                      } };
