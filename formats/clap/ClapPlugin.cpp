@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace Tavi::Clap
 {
@@ -13,11 +12,6 @@ namespace
 {
     constexpr clap_id stereoConfigId = 0;
     constexpr clap_id monoToStereoConfigId = 1;
-
-    void copyName (char* destination, size_t capacity, const juce::String& name)
-    {
-        name.copyToUTF8 (destination, capacity);
-    }
 } // namespace
 
 ClapPlugin::ClapPlugin (const clap_host_t& h, const clap_plugin_descriptor_t& descriptor) : host (h)
@@ -309,7 +303,7 @@ bool ClapPlugin::audioPortInfo (uint32_t index, bool isInput, clap_audio_port_in
     const bool mono = isInput && monoInput;
     info.id = 0;
     const auto* bus = processor->getBus (isInput, 0);
-    copyName (info.name, sizeof (info.name), bus != nullptr ? bus->getName() : juce::String (isInput ? "Input" : "Output"));
+    (bus != nullptr ? bus->getName() : juce::String (isInput ? "Input" : "Output")).copyToUTF8 (info.name, sizeof (info.name));
     info.flags = CLAP_AUDIO_PORT_IS_MAIN;
     info.channel_count = mono ? 1 : 2;
     info.port_type = mono ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
@@ -329,7 +323,7 @@ bool ClapPlugin::audioPortsConfig (uint32_t index, clap_audio_ports_config_t& co
 
     const bool mono = index == 1;
     config.id = mono ? monoToStereoConfigId : stereoConfigId;
-    copyName (config.name, sizeof (config.name), mono ? "Mono to Stereo" : "Stereo");
+    juce::String (mono ? "Mono to Stereo" : "Stereo").copyToUTF8 (config.name, sizeof (config.name));
     config.input_port_count = 1;
     config.output_port_count = 1;
     config.has_main_input = true;
@@ -370,7 +364,7 @@ bool ClapPlugin::notePortInfo (uint32_t index, bool isInput, clap_note_port_info
     info.id = 0;
     info.supported_dialects = CLAP_NOTE_DIALECT_MIDI | CLAP_NOTE_DIALECT_CLAP;
     info.preferred_dialect = CLAP_NOTE_DIALECT_MIDI;
-    copyName (info.name, sizeof (info.name), "MIDI In");
+    juce::String ("MIDI In").copyToUTF8 (info.name, sizeof (info.name));
     return true;
 }
 

@@ -33,6 +33,7 @@ class ClapPlugin
 public:
     // Largest number of frames handed to the processor at once; longer host blocks are split.
     static constexpr uint32_t maxFramesPerCall = 8192;
+    // Largest state accepted from the host.
     static constexpr uint64_t maxStateBytes = 64u * 1024u * 1024u;
 
     ClapPlugin (const clap_host_t& host, const clap_plugin_descriptor_t& descriptor);
