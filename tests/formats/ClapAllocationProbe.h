@@ -1,29 +1,22 @@
 #pragma once
 
+#include "support/AllocationCounter.h"
+
 namespace Tavi::Testing
 {
 
-// Counts the heap calls (malloc, calloc, realloc, free, and so every operator new and delete that
-// reaches them) that the current thread makes while the probe lives, in this executable and in
-// every module it loads. Not available in sanitizer builds, whose runtime owns malloc.
+// The CLAP tests' view of the shared allocation counter: heap calls made by the current
+// thread, in this executable and in the loaded Tavi.clap, while the probe lives.
 class ClapAllocationProbe
 {
 public:
-    ClapAllocationProbe() noexcept;
-    ~ClapAllocationProbe();
+    static bool isAvailable() noexcept { return ScopedAllocationCounter::countsMalloc(); }
 
-    ClapAllocationProbe (const ClapAllocationProbe&) = delete;
-    ClapAllocationProbe& operator= (const ClapAllocationProbe&) = delete;
-
-    static bool isAvailable() noexcept;
-
-    int allocations() const noexcept;
-    int deallocations() const noexcept;
+    int allocations() const noexcept { return (int) counter.getCount(); }
+    int deallocations() const noexcept { return (int) counter.getFreeCount(); }
 
 private:
-    int allocationsAtStart = 0;
-    int deallocationsAtStart = 0;
-    bool wasCounting = false;
+    ScopedAllocationCounter counter;
 };
 
 } // namespace Tavi::Testing

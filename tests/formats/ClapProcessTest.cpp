@@ -79,6 +79,7 @@ TEST_F (ClapProcess, RunsTheFullLifecycleWithTransportParameterAndMidiEvents)
 
     ClapInputEvents in;
     in.addParamValue (ClapIds::radius, 0.4);
+    in.addParamValue (ClapIds::bypass, 1.0); // the engine's bypass is exact from the first block
     in.addMidi (0xb0, 74, 100, 17);
     in.addNote (true, 0, 60, 0.8, 100);
     const auto transport = playingTransport (128.0, 16.0);
@@ -88,7 +89,7 @@ TEST_F (ClapProcess, RunsTheFullLifecycleWithTransportParameterAndMidiEvents)
     EXPECT_NEAR (valueOf (ClapIds::radius), 0.4, 1e-6);
     EXPECT_TRUE (out.events().empty()); // host changes are not echoed
 
-    // The placeholder engine passes audio through.
+    // Bypassed from the start: the whole block reached the processor and came back dry.
     EXPECT_EQ (block.output[0], block.input[0]);
     EXPECT_EQ (block.output[1], block.input[1]);
 
@@ -136,7 +137,9 @@ TEST_F (ClapProcess, MonoInputIsCopiedToBothOutputs)
         ClapStereoBlock block (maxFrames, 1);
         fillSines (block, maxFrames);
         std::fill (block.output[1].begin(), block.output[1].end(), 9.0f);
-        ASSERT_EQ (host.process (block, maxFrames, nullptr, nullptr), CLAP_PROCESS_CONTINUE);
+        ClapInputEvents bypassed;
+        bypassed.addParamValue (ClapIds::bypass, 1.0);
+        ASSERT_EQ (host.process (block, maxFrames, &bypassed, nullptr), CLAP_PROCESS_CONTINUE);
         EXPECT_EQ (block.output[0], block.input[0]);
         EXPECT_EQ (block.output[1], block.input[0]);
 
@@ -152,8 +155,12 @@ TEST_F (ClapProcess, BlocksLongerThanThePreparedSizeAreProcessedWhole)
     const uint32_t frames = 20000;
     ClapStereoBlock block (frames, 2);
     fillSines (block, frames);
+    for (auto& channel : block.output)
+        std::fill (channel.begin(), channel.end(), 9.0f);
+    ClapInputEvents bypassed;
+    bypassed.addParamValue (ClapIds::bypass, 1.0);
 
-    ASSERT_EQ (host.process (block, frames, nullptr, nullptr), CLAP_PROCESS_CONTINUE);
+    ASSERT_EQ (host.process (block, frames, &bypassed, nullptr), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (block.output[0], block.input[0]);
     EXPECT_EQ (block.output[1], block.input[1]);
 }
@@ -166,8 +173,10 @@ TEST_F (ClapProcess, InPlaceBuffersAreAllowed)
     std::copy (block.input[0].begin(), block.input[0].end(), block.output[0].begin());
     std::copy (block.input[1].begin(), block.input[1].end(), block.output[1].begin());
     block.inputBuffer.data32 = block.outputPointers; // the host hands one buffer for both
+    ClapInputEvents bypassed;
+    bypassed.addParamValue (ClapIds::bypass, 1.0);
 
-    ASSERT_EQ (host.process (block, maxFrames, nullptr, nullptr), CLAP_PROCESS_CONTINUE);
+    ASSERT_EQ (host.process (block, maxFrames, &bypassed, nullptr), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (block.output[0], block.input[0]);
     EXPECT_EQ (block.output[1], block.input[1]);
 }

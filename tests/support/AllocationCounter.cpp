@@ -16,11 +16,18 @@ namespace
 {
     constinit thread_local int armedDepth = 0;
     constinit thread_local long allocationCount = 0;
+    constinit thread_local long freeCount = 0;
 
     inline void noteAllocation() noexcept
     {
         if (armedDepth > 0)
             ++allocationCount;
+    }
+
+    inline void noteFree (void* pointer) noexcept
+    {
+        if (pointer != nullptr && armedDepth > 0)
+            ++freeCount;
     }
 }
 
@@ -30,6 +37,7 @@ extern "C"
     void* __libc_malloc (std::size_t);
     void* __libc_calloc (std::size_t, std::size_t);
     void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
 
     void* malloc (std::size_t size)
     {
@@ -48,11 +56,29 @@ extern "C"
         noteAllocation();
         return __libc_realloc (pointer, size);
     }
+
+    void free (void* pointer)
+    {
+        noteFree (pointer);
+        __libc_free (pointer);
+    }
 }
 
-namespace { inline void* rawAllocate (std::size_t size) noexcept { return __libc_malloc (size); } }
+namespace
+{
+    inline void* rawAllocate (std::size_t size) noexcept { return __libc_malloc (size); }
+    inline void rawFree (void* pointer) noexcept { std::free (pointer); } // counted by free above
+}
 #else
-namespace { inline void* rawAllocate (std::size_t size) noexcept { return std::malloc (size); } }
+namespace
+{
+    inline void* rawAllocate (std::size_t size) noexcept { return std::malloc (size); }
+    inline void rawFree (void* pointer) noexcept
+    {
+        noteFree (pointer);
+        std::free (pointer);
+    }
+}
 #endif
 
 namespace
@@ -95,24 +121,24 @@ void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAli
 void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, a); }
 
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p) noexcept { rawFree (p); }
+void operator delete[] (void* p) noexcept { rawFree (p); }
+void operator delete (void* p, std::size_t) noexcept { rawFree (p); }
+void operator delete[] (void* p, std::size_t) noexcept { rawFree (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { rawFree (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { rawFree (p); }
+void operator delete (void* p, std::align_val_t) noexcept { rawFree (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { rawFree (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { rawFree (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { rawFree (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (p); }
 
 namespace Tavi::Testing
 {
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept
-    : startCount (allocationCount)
+    : startCount (allocationCount), startFreeCount (freeCount)
 {
     ++armedDepth;
 }
@@ -125,6 +151,11 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 long ScopedAllocationCounter::getCount() const noexcept
 {
     return allocationCount - startCount;
+}
+
+long ScopedAllocationCounter::getFreeCount() const noexcept
+{
+    return freeCount - startFreeCount;
 }
 
 bool ScopedAllocationCounter::countsMalloc() noexcept

@@ -3,8 +3,9 @@
 namespace Tavi::Testing
 {
 
-// Counts the heap allocations made on the calling thread while it is alive: every form of
-// operator new and, outside sanitizer builds, malloc, calloc and realloc. Scopes may nest.
+// Counts the heap allocations and releases made on the calling thread while it is alive:
+// every form of operator new and delete and, outside sanitizer builds, malloc, calloc,
+// realloc and free, in this executable and in every module it loads. Scopes may nest.
 //
 //     ScopedAllocationCounter counter;
 //     engine.process (...);
@@ -21,11 +22,15 @@ public:
     // Allocations on this thread since this counter was made.
     long getCount() const noexcept;
 
+    // Releases (free and every operator delete) on this thread since this counter was made.
+    long getFreeCount() const noexcept;
+
     // Whether malloc and friends are counted as well as operator new in this build.
     static bool countsMalloc() noexcept;
 
 private:
     long startCount;
+    long startFreeCount;
 };
 
 } // namespace Tavi::Testing

@@ -1,5 +1,6 @@
 #include "support/LockCounter.h"
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <semaphore.h>
 
@@ -25,29 +26,37 @@ namespace
 } // namespace
 
 #if TAVI_COUNT_LOCKS
-// glibc's own entry points, which the wrappers below forward to.
+namespace
+{
+    // glibc's own functions, looked up once before main so no counted call has to.
+    template <typename Fn>
+    Fn next (const char* name) noexcept { return reinterpret_cast<Fn> (::dlsym (RTLD_NEXT, name)); }
+
+    using MutexLock = int (*) (pthread_mutex_t*);
+    using RwLock = int (*) (pthread_rwlock_t*);
+    const MutexLock realMutexLock = next<MutexLock> ("pthread_mutex_lock");
+    const RwLock realReadLock = next<RwLock> ("pthread_rwlock_rdlock");
+    const RwLock realWriteLock = next<RwLock> ("pthread_rwlock_wrlock");
+} // namespace
+
 extern "C"
 {
-    int __pthread_mutex_lock (pthread_mutex_t*);
-    int __pthread_rwlock_rdlock (pthread_rwlock_t*);
-    int __pthread_rwlock_wrlock (pthread_rwlock_t*);
-
     int pthread_mutex_lock (pthread_mutex_t* m)
     {
         noteLock();
-        return __pthread_mutex_lock (m);
+        return realMutexLock (m);
     }
 
     int pthread_rwlock_rdlock (pthread_rwlock_t* l)
     {
         noteLock();
-        return __pthread_rwlock_rdlock (l);
+        return realReadLock (l);
     }
 
     int pthread_rwlock_wrlock (pthread_rwlock_t* l)
     {
         noteLock();
-        return __pthread_rwlock_wrlock (l);
+        return realWriteLock (l);
     }
 }
 #endif
