@@ -1,5 +1,6 @@
 #include "support/AllocationCounter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -18,16 +19,33 @@ namespace
     constinit thread_local long allocationCount = 0;
     constinit thread_local long freeCount = 0;
 
-    inline void noteAllocation() noexcept
+    // The code addresses that made the counted calls, for telling a host's calls from a plug-in's.
+    constexpr int maxCallers = 1024;
+    constinit thread_local const void* callers[maxCallers] {};
+    constinit thread_local int numCallers = 0;
+
+    inline void noteCaller (const void* caller) noexcept
     {
-        if (armedDepth > 0)
-            ++allocationCount;
+        if (numCallers < maxCallers)
+            callers[numCallers++] = caller;
     }
 
-    inline void noteFree (void* pointer) noexcept
+    __attribute__ ((always_inline)) inline void noteAllocation (const void* caller) noexcept
+    {
+        if (armedDepth > 0)
+        {
+            ++allocationCount;
+            noteCaller (caller);
+        }
+    }
+
+    __attribute__ ((always_inline)) inline void noteFree (void* pointer, const void* caller) noexcept
     {
         if (pointer != nullptr && armedDepth > 0)
+        {
             ++freeCount;
+            noteCaller (caller);
+        }
     }
 }
 
@@ -41,25 +59,25 @@ extern "C"
 
     void* malloc (std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t count, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* pointer, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_realloc (pointer, size);
     }
 
     void free (void* pointer)
     {
-        noteFree (pointer);
+        noteFree (pointer, __builtin_return_address (0));
         __libc_free (pointer);
     }
 }
@@ -67,15 +85,19 @@ extern "C"
 namespace
 {
     inline void* rawAllocate (std::size_t size) noexcept { return __libc_malloc (size); }
-    inline void rawFree (void* pointer) noexcept { std::free (pointer); } // counted by free above
+    inline void rawFree (void* pointer, const void* caller) noexcept
+    {
+        noteFree (pointer, caller);
+        __libc_free (pointer);
+    }
 }
 #else
 namespace
 {
     inline void* rawAllocate (std::size_t size) noexcept { return std::malloc (size); }
-    inline void rawFree (void* pointer) noexcept
+    inline void rawFree (void* pointer, const void* caller) noexcept
     {
-        noteFree (pointer);
+        noteFree (pointer, caller);
         std::free (pointer);
     }
 }
@@ -83,69 +105,70 @@ namespace
 
 namespace
 {
-    void* allocateOrNull (std::size_t size) noexcept
+    void* allocateOrNull (std::size_t size, const void* caller) noexcept
     {
-        noteAllocation();
+        noteAllocation (caller);
         return rawAllocate (size == 0 ? 1 : size);
     }
 
-    void* allocateAlignedOrNull (std::size_t size, std::align_val_t alignment) noexcept
+    void* allocateAlignedOrNull (std::size_t size, std::align_val_t alignment, const void* caller) noexcept
     {
-        noteAllocation();
+        noteAllocation (caller);
         void* pointer = nullptr;
         const auto align = static_cast<std::size_t> (alignment) < sizeof (void*) ? sizeof (void*) : static_cast<std::size_t> (alignment);
         return posix_memalign (&pointer, align, size == 0 ? 1 : size) == 0 ? pointer : nullptr;
     }
 
-    void* allocate (std::size_t size)
+    void* allocate (std::size_t size, const void* caller)
     {
-        if (auto* pointer = allocateOrNull (size))
+        if (auto* pointer = allocateOrNull (size, caller))
             return pointer;
         throw std::bad_alloc();
     }
 
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    void* allocateAligned (std::size_t size, std::align_val_t alignment, const void* caller)
     {
-        if (auto* pointer = allocateAlignedOrNull (size, alignment))
+        if (auto* pointer = allocateAlignedOrNull (size, alignment, caller))
             return pointer;
         throw std::bad_alloc();
     }
 }
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, a); }
+void* operator new (std::size_t size) { return allocate (size, __builtin_return_address (0)); }
+void* operator new[] (std::size_t size) { return allocate (size, __builtin_return_address (0)); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size, __builtin_return_address (0)); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size, __builtin_return_address (0)); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a, __builtin_return_address (0)); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a, __builtin_return_address (0)); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, a, __builtin_return_address (0)); }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, a, __builtin_return_address (0)); }
 
-void operator delete (void* p) noexcept { rawFree (p); }
-void operator delete[] (void* p) noexcept { rawFree (p); }
-void operator delete (void* p, std::size_t) noexcept { rawFree (p); }
-void operator delete[] (void* p, std::size_t) noexcept { rawFree (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { rawFree (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { rawFree (p); }
-void operator delete (void* p, std::align_val_t) noexcept { rawFree (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { rawFree (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { rawFree (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { rawFree (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (p); }
+void operator delete (void* p) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete[] (void* p) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete (void* p, std::size_t) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete[] (void* p, std::size_t) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete (void* p, std::align_val_t) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete[] (void* p, std::align_val_t) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (p, __builtin_return_address (0)); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (p, __builtin_return_address (0)); }
 
 namespace Tavi::Testing
 {
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept
-    : startCount (allocationCount), startFreeCount (freeCount)
+    : startCount (allocationCount), startFreeCount (freeCount), startCallers (numCallers)
 {
     ++armedDepth;
 }
 
 ScopedAllocationCounter::~ScopedAllocationCounter()
 {
-    --armedDepth;
+    if (--armedDepth == 0)
+        numCallers = 0;
 }
 
 long ScopedAllocationCounter::getCount() const noexcept
@@ -156,6 +179,11 @@ long ScopedAllocationCounter::getCount() const noexcept
 long ScopedAllocationCounter::getFreeCount() const noexcept
 {
     return freeCount - startFreeCount;
+}
+
+std::vector<const void*> ScopedAllocationCounter::getCallers() const
+{
+    return std::vector<const void*> (callers + std::min (startCallers, numCallers), callers + numCallers);
 }
 
 bool ScopedAllocationCounter::countsMalloc() noexcept

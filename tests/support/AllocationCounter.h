@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace Tavi::Testing
 {
 
@@ -25,12 +27,17 @@ public:
     // Releases (free and every operator delete) on this thread since this counter was made.
     long getFreeCount() const noexcept;
 
+    // The code addresses that made the counted calls (the first 1024 of them), so a test can
+    // tell a host's calls from a loaded plug-in's. Call it while the counter is alive.
+    std::vector<const void*> getCallers() const;
+
     // Whether malloc and friends are counted as well as operator new in this build.
     static bool countsMalloc() noexcept;
 
 private:
     long startCount;
     long startFreeCount;
+    int startCallers;
 };
 
 } // namespace Tavi::Testing

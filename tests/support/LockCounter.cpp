@@ -1,5 +1,6 @@
 #include "support/LockCounter.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -18,10 +19,18 @@ namespace
     constinit thread_local int armedDepth = 0;
     constinit thread_local long lockCount = 0;
 
-    inline void noteLock() noexcept
+    constexpr int maxCallers = 1024;
+    constinit thread_local const void* callers[maxCallers] {};
+    constinit thread_local int numCallers = 0;
+
+    __attribute__ ((always_inline)) inline void noteLock (const void* caller) noexcept
     {
         if (armedDepth > 0)
+        {
             ++lockCount;
+            if (numCallers < maxCallers)
+                callers[numCallers++] = caller;
+        }
     }
 } // namespace
 
@@ -43,19 +52,19 @@ extern "C"
 {
     int pthread_mutex_lock (pthread_mutex_t* m)
     {
-        noteLock();
+        noteLock (__builtin_return_address (0));
         return realMutexLock (m);
     }
 
     int pthread_rwlock_rdlock (pthread_rwlock_t* l)
     {
-        noteLock();
+        noteLock (__builtin_return_address (0));
         return realReadLock (l);
     }
 
     int pthread_rwlock_wrlock (pthread_rwlock_t* l)
     {
-        noteLock();
+        noteLock (__builtin_return_address (0));
         return realWriteLock (l);
     }
 }
@@ -64,8 +73,18 @@ extern "C"
 namespace Tavi::Testing
 {
 
-ScopedLockCounter::ScopedLockCounter() noexcept : startCount (lockCount) { ++armedDepth; }
-ScopedLockCounter::~ScopedLockCounter() { --armedDepth; }
+ScopedLockCounter::ScopedLockCounter() noexcept : startCount (lockCount), startCallers (numCallers) { ++armedDepth; }
+
+ScopedLockCounter::~ScopedLockCounter()
+{
+    if (--armedDepth == 0)
+        numCallers = 0;
+}
+
+std::vector<const void*> ScopedLockCounter::getCallers() const
+{
+    return std::vector<const void*> (callers + std::min (startCallers, numCallers), callers + numCallers);
+}
 long ScopedLockCounter::getCount() const noexcept { return lockCount - startCount; }
 bool ScopedLockCounter::countsLocks() noexcept { return TAVI_COUNT_LOCKS != 0; }
 

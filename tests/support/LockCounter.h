@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace Tavi::Testing
 {
 
@@ -18,11 +20,15 @@ public:
 
     long getCount() const noexcept;
 
+    // The code addresses that made the counted calls (the first 1024). Call it while alive.
+    std::vector<const void*> getCallers() const;
+
     // Whether this build counts locks at all (sanitizer builds do not).
     static bool countsLocks() noexcept;
 
 private:
     long startCount;
+    int startCallers;
 };
 
 } // namespace Tavi::Testing
