@@ -56,6 +56,7 @@ TEST_F (RenderToolErrors, RefusesWithOneLineAndLeavesNoFile)
         { "broken MIDI file", { "--midi", path ("notes.txt"), path ("mono.wav"), path ("out.wav") }, "MIDI" },
         { "unknown option", { "--louder", path ("mono.wav"), path ("out.wav") }, "--louder" },
         { "unknown signal", { "--generate", "pink", path ("out.wav") }, "--generate" },
+        { "sine above half the rate", { "--generate", "sine:1e12", path ("out.wav") }, "half the rate" },
         { "bad block size", { "--block", "0", path ("mono.wav"), path ("out.wav") }, "--block" },
         { "missing output", { path ("mono.wav") }, "missing" },
         { "plot to a missing folder", { "--plot", path ("none/plot.png"), path ("mono.wav"), path ("out.wav") }, "does not exist" },
