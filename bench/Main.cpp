@@ -33,10 +33,12 @@ namespace
         int block;
     };
 
-    std::vector<Format> formatsToRun (bool quick)
+    std::vector<Format> formatsToRun (bool quick, bool heavyOnly)
     {
         if (quick)
             return { { 48000.0, 512 } };
+        if (heavyOnly)
+            return { { 48000.0, 512 }, { 96000.0, 512 } };
         std::vector<Format> list;
         for (const double rate : { 44100.0, 48000.0, 96000.0 })
             for (const int block : { 32, 128, 512, 2048 })
@@ -44,14 +46,27 @@ namespace
         return list;
     }
 
-    std::vector<TaviSettings> taviMatrix()
+    // The heaviest rows: ORBIT, crossover, air, depth, doppler, radius and mix all on full.
+    std::vector<TaviSettings> heavyRows()
     {
         std::vector<TaviSettings> list;
-        for (int mode = 0; mode < 6; ++mode)
+        for (const bool lfos : { false, true })
             for (const bool dual : { false, true })
-                for (const bool crossover : { true, false })
-                    for (const bool air : { false, true })
-                        list.push_back ({ mode, dual, crossover, air });
+                list.push_back ({ 0, dual, true, true, true, lfos });
+        return list;
+    }
+
+    std::vector<TaviSettings> taviMatrix (bool heavyOnly)
+    {
+        std::vector<TaviSettings> list;
+        if (! heavyOnly)
+            for (int mode = 0; mode < 6; ++mode)
+                for (const bool dual : { false, true })
+                    for (const bool crossover : { true, false })
+                        for (const bool air : { false, true })
+                            list.push_back ({ mode, dual, crossover, air });
+        for (const auto& row : heavyRows())
+            list.push_back (row);
         return list;
     }
 
@@ -63,6 +78,12 @@ namespace
         processor.setParameterPlain (ParamIDs::dualMode, s.dual ? 1.0f : 0.0f, false);
         processor.setParameterPlain (ParamIDs::monoBassHz, s.crossover ? 110.0f : 0.0f, false);
         processor.setParameterPlain (ParamIDs::air, s.air ? 1.0f : 0.0f, false);
+        if (s.heavy)
+            for (const auto* id : { ParamIDs::depth, ParamIDs::doppler, ParamIDs::radius, ParamIDs::mix })
+                processor.setParameterPlain (id, 1.0f, false);
+        if (! s.lfos)
+            for (int slot = 0; slot < numKnobSlots; ++slot)
+                processor.lfoBank.setSlot (slot, {});
         return measureRealtimeFactor (processor, workload, f.rate, f.block);
     }
 
@@ -86,7 +107,7 @@ int runBenchTool (int argc, const char* const* argv)
 
     Tools::catchInterruptions();
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto formats = formatsToRun (options.quick);
+    const auto formats = formatsToRun (options.quick, options.heavyOnly);
 
     std::unique_ptr<Tools::PendingOutputFile> jsonOut;
     if (options.jsonFile.has_value())
@@ -120,7 +141,7 @@ int runBenchTool (int argc, const char* const* argv)
     for (const auto& f : formats)
     {
         const auto& workload = workloads.at (f.rate);
-        for (const auto& settings : taviMatrix())
+        for (const auto& settings : taviMatrix (options.heavyOnly))
         {
             if (Tools::wasInterrupted())
                 return fail ("interrupted");
