@@ -41,6 +41,8 @@ struct Double2
 
     static Double2 of (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
     static Double2 fill (double x) noexcept { return { _mm_set1_pd (x) }; }
+    static Double2 ofFloats (const float* p) noexcept { return { _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)))) }; }
+    void storeFloats (float* p) const noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (p), _mm_cvtpd_ps (v)); }
     double first() const noexcept { return _mm_cvtsd_f64 (v); }
     double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -89,6 +91,8 @@ struct Double2
 
     static Double2 of (double a, double b) noexcept { return { { a, b } }; }
     static Double2 fill (double x) noexcept { return { { x, x } }; }
+    static Double2 ofFloats (const float* p) noexcept { return { { p[0], p[1] } }; }
+    void storeFloats (float* p) const noexcept { p[0] = static_cast<float> (v[0]); p[1] = static_cast<float> (v[1]); }
     double first() const noexcept { return v[0]; }
     double second() const noexcept { return v[1]; }
 

@@ -22,6 +22,60 @@ void ReflectionNetwork::prepare (double sampleRate)
     clear();
 }
 
+void ReflectionNetwork::processRun (const float* sendL, const float* sendR, const float* air, int numSamples,
+                                    float* outL, float* outR) noexcept
+{
+    // The damped reads of every line, one line at a time.
+    alignas (16) float d[numLines][maxRun];
+    for (std::size_t i = 0; i < numLines; ++i)
+    {
+        const float* line = lines[i].data();
+        const int length = lengths[i];
+        int index = indices[i];
+        float damp = dampStates[i];
+        for (int n = 0; n < numSamples; ++n)
+        {
+            damp += (line[index] - damp) * damping;
+            d[i][n] = damp;
+            index = index + 1 == length ? 0 : index + 1;
+        }
+        dampStates[i] = damp;
+    }
+
+    // The Hadamard mix, the feedback with the sends, and the outputs.
+    alignas (16) float w[numLines][maxRun];
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float h1 = (d[0][n] + d[1][n] + d[2][n] + d[3][n]) * 0.5f;
+        const float h2 = (d[0][n] - d[1][n] + d[2][n] - d[3][n]) * 0.5f;
+        const float h3 = (d[0][n] + d[1][n] - d[2][n] - d[3][n]) * 0.5f;
+        const float h4 = (d[0][n] - d[1][n] - d[2][n] + d[3][n]) * 0.5f;
+
+        const float g = air[n] * 0.34f + 0.24f;
+        w[0][n] = g * h1 + sendL[n];
+        w[1][n] = g * h2 + sendR[n];
+        w[2][n] = g * h3 + 0.7f * sendL[n] - 0.3f * sendR[n];
+        w[3][n] = g * h4 + 0.7f * sendR[n] - 0.3f * sendL[n];
+
+        outL[n] = (h1 + h3) * outputGain;
+        outR[n] = (h2 + h4) * outputGain;
+    }
+
+    // The writes, into the places just read.
+    for (std::size_t i = 0; i < numLines; ++i)
+    {
+        float* line = lines[i].data();
+        const int length = lengths[i];
+        int index = indices[i];
+        for (int n = 0; n < numSamples; ++n)
+        {
+            line[index] = w[i][n];
+            index = index + 1 == length ? 0 : index + 1;
+        }
+        indices[i] = index;
+    }
+}
+
 void ReflectionNetwork::clear() noexcept
 {
     for (auto& line : lines)

@@ -29,18 +29,23 @@ struct SourceRenderConstants
 // distance/rear darkening, both e^(-2 pi fc / fs) with fc falling exponentially.
 struct PositionPoles
 {
-    // exponent (0 ... 1) of the far ear's shadow (0.16^e) and of the distance filter (0.24^X).
-    static Lanes::Double2 shadowAndDistance (float farness, float X, const SourceRenderConstants& k) noexcept
+    // The poles of two samples from their exponents (0 ... 1): the far ear's shadow
+    // (18 kHz * 0.16^e) and the distance filter (18.5 kHz * 0.24^X).
+    static void shadowPair (const float* farness, float* poles, const SourceRenderConstants& k) noexcept
     {
-        using Lanes::Double2;
-        return FastMath::expOfScaledPow (Double2::of (k.shadowScale, k.distanceScale),
-                                         Double2::of (SourceRenderConstants::log2ShadowBase, SourceRenderConstants::log2DistanceBase),
-                                         Double2::of (farness, X));
+        pair (k.shadowScale, SourceRenderConstants::log2ShadowBase, farness, poles);
     }
 
-    static float distance (float X, const SourceRenderConstants& k) noexcept
+    static void distancePair (const float* X, float* poles, const SourceRenderConstants& k) noexcept
     {
-        return FastMath::expOfScaledPow (k.distanceScale, SourceRenderConstants::log2DistanceBase, X);
+        pair (k.distanceScale, SourceRenderConstants::log2DistanceBase, X, poles);
+    }
+
+private:
+    static void pair (double scale, double log2Base, const float* x, float* poles) noexcept
+    {
+        using Lanes::Double2;
+        FastMath::expOfScaledPow (Double2::fill (scale), Double2::fill (log2Base), Double2::ofFloats (x)).storeFloats (poles);
     }
 };
 
@@ -53,8 +58,8 @@ struct EarGeometry
     float shadowL, shadowR;   // head-shadow poles (the far ear is darker)
     float distance;           // distance delay target in samples, both ears
 
-    // For a source at x = px with distance r; farShadow is the pole for |px| depth.
-    static EarGeometry at (float px, float r, float depth, float doppler, float farShadow, const SourceRenderConstants& k) noexcept
+    // For a source at x = px with distance r; the shadow poles are set by withShadow.
+    static EarGeometry at (float px, float r, float depth, float doppler, const SourceRenderConstants& k) noexcept
     {
         EarGeometry g;
         const float phi = (px * 0.5f + 0.5f) * juce::MathConstants<float>::halfPi;
@@ -66,12 +71,16 @@ struct EarGeometry
         g.itdL = px > 0.0f ? itd * px : 0.0f;
         g.itdR = px < 0.0f ? itd * (-px) : 0.0f;
 
-        // The far ear's low-pass falls to 2880 Hz at full depth; the near ear stays at 18 kHz.
-        g.shadowL = px > 0.0f ? farShadow : k.nearEarCoefficient;
-        g.shadowR = px < 0.0f ? farShadow : k.nearEarCoefficient;
-
         g.distance = static_cast<float> ((static_cast<double> (doppler) * 12.5 * static_cast<double> (r) + 2.0) * 0.001 * k.sampleRate);
         return g;
+    }
+
+    // The head-shadow poles for a source at x = px; farShadow is the pole for |px| depth. The
+    // far ear's low-pass falls to 2880 Hz at full depth; the near ear stays at 18 kHz.
+    void withShadow (float px, float farShadow, const SourceRenderConstants& k) noexcept
+    {
+        shadowL = px > 0.0f ? farShadow : k.nearEarCoefficient;
+        shadowR = px < 0.0f ? farShadow : k.nearEarCoefficient;
     }
 
     // The same for the opposite point (-px, -py): the ears change places (cos and sin of
