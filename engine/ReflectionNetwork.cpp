@@ -25,20 +25,20 @@ void ReflectionNetwork::prepare (double sampleRate)
 void ReflectionNetwork::processRun (const float* sendL, const float* sendR, const float* air, int numSamples,
                                     float* outL, float* outR) noexcept
 {
+    // A line's next numSamples places are at most two runs: up to its end, then from its start.
+    const auto firstRun = [this, numSamples] (std::size_t i) { return std::min (numSamples, lengths[i] - indices[i]); };
+
     // The damped reads of every line, one line at a time.
     alignas (16) float d[numLines][maxRun];
     for (std::size_t i = 0; i < numLines; ++i)
     {
         const float* line = lines[i].data();
-        const int length = lengths[i];
-        int index = indices[i];
+        const int first = firstRun (i);
         float damp = dampStates[i];
-        for (int n = 0; n < numSamples; ++n)
-        {
-            damp += (line[index] - damp) * damping;
-            d[i][n] = damp;
-            index = index + 1 == length ? 0 : index + 1;
-        }
+        for (int n = 0; n < first; ++n)
+            d[i][n] = damp += (line[indices[i] + n] - damp) * damping;
+        for (int n = first; n < numSamples; ++n)
+            d[i][n] = damp += (line[n - first] - damp) * damping;
         dampStates[i] = damp;
     }
 
@@ -65,14 +65,12 @@ void ReflectionNetwork::processRun (const float* sendL, const float* sendR, cons
     for (std::size_t i = 0; i < numLines; ++i)
     {
         float* line = lines[i].data();
-        const int length = lengths[i];
-        int index = indices[i];
-        for (int n = 0; n < numSamples; ++n)
-        {
-            line[index] = w[i][n];
-            index = index + 1 == length ? 0 : index + 1;
-        }
-        indices[i] = index;
+        const int first = firstRun (i);
+        std::copy (w[i], w[i] + first, line + indices[i]);
+        std::copy (w[i] + first, w[i] + numSamples, line);
+        indices[i] = first < numSamples ? numSamples - first : indices[i] + first;
+        if (indices[i] == lengths[i])
+            indices[i] = 0;
     }
 }
 
