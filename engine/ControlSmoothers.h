@@ -14,8 +14,8 @@ struct ControlBlock
 {
     static constexpr int capacity = 64;
 
-    alignas (16) float radius[capacity], depth[capacity], doppler[capacity], air[capacity];
-    alignas (16) float mix[capacity], manualX[capacity], manualY[capacity], bypassGain[capacity];
+    alignas (16) float radius[capacity] {}, depth[capacity] {}, doppler[capacity] {}, air[capacity] {};
+    alignas (16) float mix[capacity] {}, manualX[capacity] {}, manualY[capacity] {}, bypassGain[capacity] {};
 };
 
 // The eight linear control ramps: radius, depth, doppler and air over 30 ms; mix, the

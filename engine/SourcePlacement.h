@@ -20,70 +20,47 @@ struct PlacementBlock
     alignas (16) float distance[capacity];        // distance delay target in samples, every ear
     alignas (16) float send[capacity];            // reflection send before the rendered signal
 
-    // Source A at (x[n], y[n]) and, with dualMode, source B at (-x[n], -y[n]) for n < numSamples.
+    // Source A at (x[n], y[n]) and, with dualMode, source B at (-x[n], -y[n]) for n < numSamples,
+    // four samples at a time (the arrays hold whole groups of four).
     template <bool dualMode>
     void place (const float* x, const float* y, const ControlBlock& controls, int numSamples,
                 const SourceRenderConstants& k) noexcept
     {
-        alignas (16) float farness[capacity + 1], colourA[capacity + 1], colourB[capacity + 1];
-        alignas (16) float levelA[capacity], levelB[capacity];
-        alignas (16) float poleShadow[capacity + 1], poleA[capacity + 1], poleB[capacity + 1];
-        EarGeometry geometry[capacity];
+        using Lanes::Float4;
+        static_assert (capacity % 4 == 0);
 
-        for (int n = 0; n < numSamples; ++n)
+        for (int n = 0; n < numSamples; n += 4)
         {
-            const float px = x[n], py = y[n], depth = controls.depth[n];
-            const float r = std::sqrt (px * px + py * py);
-            const auto a = SourceColour::at (py, r, depth);
-            colourA[n] = a.X;
-            levelA[n] = a.level;
-            if constexpr (dualMode)
-            {
-                const auto b = SourceColour::at (-py, r, depth);
-                colourB[n] = b.X;
-                levelB[n] = b.level;
-            }
-            farness[n] = std::abs (px) * depth;
-            geometry[n] = EarGeometry::at (px, r, depth, controls.doppler[n], k);
-            send[n] = (dualMode ? 0.7f * r + 0.3f : 0.72f * r + 0.28f) * controls.air[n];
-        }
+            const auto px = Float4::load (x + n), py = Float4::load (y + n), depth = Float4::load (controls.depth + n);
+            const auto r = sqrt (px * px + py * py);
+            const auto a = EarGeometry::at (px, r, depth, Float4::load (controls.doppler + n), k);
+            const auto colourA = SourceColour::at (py, r, depth, k);
+            const auto b = dualMode ? a.mirrored() : a;
+            const auto colourB = dualMode ? SourceColour::at (-py, r, depth, k) : colourA;
 
-        // The poles two samples at a time; an odd last sample is paired with itself.
-        farness[numSamples] = farness[numSamples - 1];
-        colourA[numSamples] = colourA[numSamples - 1];
-        if constexpr (dualMode)
-            colourB[numSamples] = colourB[numSamples - 1];
-        for (int n = 0; n < numSamples; n += 2)
-        {
-            PositionPoles::shadowPair (farness + n, poleShadow + n, k);
-            PositionPoles::distancePair (colourA + n, poleA + n, k);
-            if constexpr (dualMode)
-                PositionPoles::distancePair (colourB + n, poleB + n, k);
-        }
+            const auto sendShape = dualMode ? Float4::fill (0.7f) * r + Float4::fill (0.3f)
+                                            : Float4::fill (0.72f) * r + Float4::fill (0.28f);
+            (sendShape * Float4::load (controls.air + n)).store (send + n);
+            a.distance.store (distance + n);
 
-        for (int n = 0; n < numSamples; ++n)
-        {
-            auto& g = geometry[n];
-            g.withShadow (x[n], poleShadow[n], k);
-            const auto b = dualMode ? g.mirrored() : g;
-            const float distanceB = dualMode ? poleB[n] : poleA[n];
-            const float toneLevelB = dualMode ? levelB[n] : levelA[n];
-            set (gain[n], g.gainL, g.gainR, b.gainL, b.gainR);
-            set (itd[n], g.itdL, g.itdR, b.itdL, b.itdR);
-            set (shadowPole[n], g.shadowL, g.shadowR, b.shadowL, b.shadowR);
-            set (distancePole[n], poleA[n], poleA[n], distanceB, distanceB);
-            set (level[n], levelA[n], levelA[n], toneLevelB, toneLevelB);
-            distance[n] = g.distance;
+            // One group of four lanes per sample.
+            storeEars (gain + n, a.gainL, a.gainR, b.gainL, b.gainR);
+            storeEars (itd + n, a.itdL, a.itdR, b.itdL, b.itdR);
+            storeEars (shadowPole + n, a.shadowL, a.shadowR, b.shadowL, b.shadowR);
+            storeEars (distancePole + n, colourA.distancePole, colourA.distancePole, colourB.distancePole, colourB.distancePole);
+            storeEars (level + n, colourA.level, colourA.level, colourB.level, colourB.level);
         }
     }
 
 private:
-    static void set (float (&lanes)[4], float a, float b, float c, float d) noexcept
+    // Four samples of the four ears (a value per ear, a lane per sample) into four groups of ear lanes.
+    static void storeEars (float (*lanes)[4], Lanes::Float4 earAL, Lanes::Float4 earAR, Lanes::Float4 earBL, Lanes::Float4 earBR) noexcept
     {
-        lanes[0] = a;
-        lanes[1] = b;
-        lanes[2] = c;
-        lanes[3] = d;
+        Lanes::Float4::transpose (earAL, earAR, earBL, earBR);
+        earAL.store (lanes[0]);
+        earAR.store (lanes[1]);
+        earBL.store (lanes[2]);
+        earBR.store (lanes[3]);
     }
 };
 

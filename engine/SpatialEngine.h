@@ -50,10 +50,10 @@ private:
 
         ControlBlock controls;
         PlacementBlock placement;
-        alignas (16) float inL[capacity], inR[capacity], x[capacity], y[capacity];
-        alignas (16) float ears[capacity][4];
-        alignas (16) float low[capacity], wL[capacity], wR[capacity], sendL[capacity], sendR[capacity];
-        alignas (16) float rL[capacity], rR[capacity], outL[capacity], outR[capacity];
+        alignas (16) float inL[capacity] {}, inR[capacity] {}, x[capacity] {}, y[capacity] {};
+        alignas (16) float ears[capacity][4] {};
+        alignas (16) float low[capacity] {}, wL[capacity] {}, wR[capacity] {}, sendL[capacity] {}, sendR[capacity] {};
+        alignas (16) float rL[capacity] {}, rR[capacity] {}, outL[capacity] {}, outR[capacity] {};
     };
 
     double sampleRate = fallbackSampleRate;
