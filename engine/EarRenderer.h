@@ -29,7 +29,7 @@ public:
     // One sample of source A (ears 0, 1) and, when numEars is 4, source B (ears 2, 3), from
     // the ears' lanes of a PlacementBlock; returns the four ear signals.
     template <int numEars>
-    Lanes::Float4 render (const SourceDelayLines& lines, const PlacementBlock& placement, int n) noexcept
+    Lanes::Float4 render (const SourceDelayLines::Cursor& lines, const PlacementBlock& placement, int n) noexcept
     {
         using Lanes::Float4;
         static_assert (numEars == 2 || numEars == maxEars);

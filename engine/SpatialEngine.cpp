@@ -110,39 +110,46 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
     motion.fill (chunk.inL, chunk.inR, c, numSamples, chunk.x, chunk.y);
     chunk.placement.place<dualMode> (chunk.x, chunk.y, c, numSamples, renderConstants);
 
-    // Mono bass and the source lines.
+    // Mono bass, the source lines and the ears. Their states are copied into locals for the
+    // run, so the compiler keeps them in registers across the stores into the lines.
+    auto lines = sourceLines.cursor();
+    auto split = crossover;
+    auto earStage = ears;
     for (int n = 0; n < numSamples; ++n)
     {
         const float inL = chunk.inL[n], inR = chunk.inR[n];
         float low = 0.0f, hiL = inL, hiR = inR;
         if constexpr (crossoverOn)
         {
-            const auto split = crossover.process (inL, inR);
-            low = split.low;
-            hiL = split.highL;
-            hiR = split.highR;
+            const auto bands = split.process (inL, inR);
+            low = bands.low;
+            hiL = bands.highL;
+            hiR = bands.highR;
         }
         chunk.low[n] = low;
 
         // Source B sits at (-x, -y): the same ear geometry with the ears swapped.
         if constexpr (dualMode)
         {
-            sourceLines.write (0, hiL);
-            sourceLines.write (1, hiL);
-            sourceLines.write (2, hiR);
-            sourceLines.write (3, hiR);
-            ears.render<4> (sourceLines, chunk.placement, n).store (chunk.ears[n]);
+            lines.write (0, hiL);
+            lines.write (1, hiL);
+            lines.write (2, hiR);
+            lines.write (3, hiR);
+            earStage.render<4> (lines, chunk.placement, n).store (chunk.ears[n]);
         }
         else
         {
             const float mid = (hiL + hiR) * 0.5f;
             const float side = (hiL - hiR) * 0.5f * (1.0f - 0.45f * c.depth[n]);
-            sourceLines.write (0, mid + side);
-            sourceLines.write (1, mid - side);
-            ears.render<2> (sourceLines, chunk.placement, n).store (chunk.ears[n]);
+            lines.write (0, mid + side);
+            lines.write (1, mid - side);
+            earStage.render<2> (lines, chunk.placement, n).store (chunk.ears[n]);
         }
-        sourceLines.advance();
+        lines.advance();
     }
+    sourceLines.finish (lines);
+    crossover = split;
+    ears = earStage;
 
     for (int n = 0; n < numSamples; ++n)
     {
