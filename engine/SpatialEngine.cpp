@@ -76,10 +76,14 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
 
 namespace
 {
-    // Non-finite input would poison every filter and delay line for good; it is rendered as silence.
-    inline float finiteOrZero (float x) noexcept
+    // Non-finite input would poison every filter and delay line for good; it is rendered as
+    // silence. Finite input is held below a bound far beyond any audio, where no sum or gain
+    // inside the engine can overflow (a few full-scale floats would).
+    constexpr float inputLimit = 1.0e30f;
+
+    inline float sanitised (float x) noexcept
     {
-        return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+        return std::abs (x) <= std::numeric_limits<float>::max() ? juce::jlimit (-inputLimit, inputLimit, x) : 0.0f;
     }
 }
 
@@ -102,9 +106,9 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
     auto& c = chunk.controls;
 
     for (int n = 0; n < numSamples; ++n)
-        chunk.inL[n] = finiteOrZero (left[n]);
+        chunk.inL[n] = sanitised (left[n]);
     for (int n = 0; n < numSamples; ++n)
-        chunk.inR[n] = right != nullptr ? finiteOrZero (right[n]) : chunk.inL[n];
+        chunk.inR[n] = right != nullptr ? sanitised (right[n]) : chunk.inL[n];
 
     controls.fill (c, numSamples);
     motion.fill (chunk.inL, chunk.inR, c, numSamples, chunk.x, chunk.y);
