@@ -13,7 +13,7 @@ juce::String tableLine (const BenchRow& row);
 // Fastest, median and slowest rows per plug-in.
 juce::String tableSummary (const std::vector<BenchRow>& rows);
 
-// The rows as a JSON array of objects: plugin, mode, dual, crossover, air, heavy, lfos, rate,
+// The rows as a JSON array of objects: plugin, mode, dual, crossover, air, lfos, rate,
 // block, workload, realtime (the Tavi settings are null for hosted plug-ins).
 juce::String rowsToJson (const std::vector<BenchRow>& rows);
 

@@ -14,7 +14,6 @@ struct TaviSettings
     bool dual = false;
     bool crossover = true;  // monoBassHz 110, else 0 (off)
     bool air = false;       // air 1, else 0
-    bool heavy = false;     // depth, doppler, radius and mix 1, else the parameter defaults
     bool lfos = true;       // the knob LFOs of factory preset 0 running, else all off
 };
 

@@ -46,27 +46,23 @@ namespace
         return list;
     }
 
-    // The heaviest rows: ORBIT, crossover, air, depth, doppler, radius and mix all on full.
-    std::vector<TaviSettings> heavyRows()
-    {
-        std::vector<TaviSettings> list;
-        for (const bool lfos : { false, true })
-            for (const bool dual : { false, true })
-                list.push_back ({ 0, dual, true, true, true, lfos });
-        return list;
-    }
-
+    // The matrix, or only the heaviest rows (ORBIT, crossover and air), single and dual,
+    // with the knob LFOs off (exactly the settings) and running.
     std::vector<TaviSettings> taviMatrix (bool heavyOnly)
     {
         std::vector<TaviSettings> list;
-        if (! heavyOnly)
-            for (int mode = 0; mode < 6; ++mode)
+        if (heavyOnly)
+        {
+            for (const bool lfos : { false, true })
                 for (const bool dual : { false, true })
-                    for (const bool crossover : { true, false })
-                        for (const bool air : { false, true })
-                            list.push_back ({ mode, dual, crossover, air });
-        for (const auto& row : heavyRows())
-            list.push_back (row);
+                    list.push_back ({ 0, dual, true, true, lfos });
+            return list;
+        }
+        for (int mode = 0; mode < 6; ++mode)
+            for (const bool dual : { false, true })
+                for (const bool crossover : { true, false })
+                    for (const bool air : { false, true })
+                        list.push_back ({ mode, dual, crossover, air });
         return list;
     }
 
@@ -78,9 +74,8 @@ namespace
         processor.setParameterPlain (ParamIDs::dualMode, s.dual ? 1.0f : 0.0f, false);
         processor.setParameterPlain (ParamIDs::monoBassHz, s.crossover ? 110.0f : 0.0f, false);
         processor.setParameterPlain (ParamIDs::air, s.air ? 1.0f : 0.0f, false);
-        if (s.heavy)
-            for (const auto* id : { ParamIDs::depth, ParamIDs::doppler, ParamIDs::radius, ParamIDs::mix })
-                processor.setParameterPlain (id, 1.0f, false);
+        for (const auto* id : { ParamIDs::depth, ParamIDs::doppler, ParamIDs::radius, ParamIDs::mix })
+            processor.setParameterPlain (id, 1.0f, false);
         if (! s.lfos)
             for (int slot = 0; slot < numKnobSlots; ++slot)
                 processor.lfoBank.setSlot (slot, {});
