@@ -7,7 +7,7 @@ namespace Tavi::Bench
 juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions& o)
 {
     static const std::vector<Tools::OptionSpec> specs {
-        { "help" }, { "quick" }, { "denormal" }, { "seconds", true }, { "json", true }, { "plugin", true, true },
+        { "help" }, { "quick" }, { "heavy" }, { "denormal" }, { "seconds", true }, { "json", true }, { "plugin", true, true },
     };
 
     Tools::CommandLine cl;
@@ -18,6 +18,7 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
 
     o.help = cl.has ("help");
     o.quick = cl.has ("quick");
+    o.heavyOnly = cl.has ("heavy");
     if (cl.has ("denormal"))
         o.workload = Workload::Kind::denormal;
 
@@ -36,22 +37,28 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
 
 juce::String benchUsage()
 {
-    return R"(Usage: tavi-bench [--quick] [--seconds S] [--denormal] [--json FILE] [--plugin PATH]...
+    return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--denormal] [--json FILE] [--plugin PATH]...
 
 Measures the real-time factor (audio seconds per CPU second of the calling thread) of
 processBlock of the Tavi processor for every motion mode, single/dual, crossover on/off
 (Mono Bass 110 Hz or 0), Distance Air 0/1, at 44.1, 48 and 96 kHz and blocks of 32, 128,
-512 and 2048 samples, on stereo noise. Each row uses a fresh processor, plays 0.25 s of
-warm-up and then times S seconds of audio (the block copy is timed with it).
+512 and 2048 samples, on stereo noise, with Depth, Doppler, Radius and Mix at 1 (their
+heaviest values), the other parameters at their defaults and the knob LFOs of factory
+preset 0 (Radius and Air) running. Each row uses a fresh processor, plays 0.25 s of warm-up
+and then times S seconds of audio (the block copy is timed with it).
 
   --quick          only the 48 kHz, 512-sample rows
-  --seconds S      timed audio per row (default 3: the 576 rows of the full matrix take
+  --heavy          only the heaviest rows (ORBIT, Mono Bass 110 Hz, Air 1), single and
+                   dual, once with every knob LFO off (exactly those settings) and once
+                   with the preset's LFOs running (the Radius and Air ramps never settle),
+                   at 48 and 96 kHz with 512-sample blocks (with --quick only 48 kHz)
+  --seconds S      timed audio per row (default 3: the 288 rows of the full matrix take
                    well under a minute)
   --denormal       workload for denormal robustness: a loud warm-up, then a very quiet
                    noise tail (peak 1e-37) whose filter states fall into the subnormal range
   --json FILE      also write the rows as a JSON array of objects with the fields plugin,
-                   mode, dual, crossover, air, rate, block, workload and realtime
-                   (mode, dual, crossover and air are null for hosted plug-ins)
+                   mode, dual, crossover, air, lfos, rate, block, workload and realtime
+                   (the Tavi settings are null for hosted plug-ins)
   --plugin PATH    also time a VST3 module (.vst3), an LV2 bundle (.lv2 folder) or an LV2
                    plug-in URI with its default settings on the same workload, rates and
                    blocks (repeatable); of a module with several plug-ins, the first.

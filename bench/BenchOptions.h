@@ -13,6 +13,7 @@ struct BenchOptions
 {
     bool help = false;
     bool quick = false;             // only the 48 kHz, 512-sample rows
+    bool heavyOnly = false;         // only the heaviest rows
     double seconds = 3.0;           // timed audio per row
     Workload::Kind workload = Workload::Kind::noise;
     std::optional<juce::File> jsonFile;

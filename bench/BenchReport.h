@@ -13,8 +13,8 @@ juce::String tableLine (const BenchRow& row);
 // Fastest, median and slowest rows per plug-in.
 juce::String tableSummary (const std::vector<BenchRow>& rows);
 
-// The rows as a JSON array of objects: plugin, mode, dual, crossover, air, rate, block,
-// workload, realtime (mode, dual, crossover and air are null for hosted plug-ins).
+// The rows as a JSON array of objects: plugin, mode, dual, crossover, air, lfos, rate,
+// block, workload, realtime (the Tavi settings are null for hosted plug-ins).
 juce::String rowsToJson (const std::vector<BenchRow>& rows);
 
 } // namespace Tavi::Bench

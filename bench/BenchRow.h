@@ -14,6 +14,7 @@ struct TaviSettings
     bool dual = false;
     bool crossover = true;  // monoBassHz 110, else 0 (off)
     bool air = false;       // air 1, else 0
+    bool lfos = true;       // the knob LFOs of factory preset 0 running, else all off
 };
 
 // One measured row of the table.

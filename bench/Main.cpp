@@ -33,10 +33,12 @@ namespace
         int block;
     };
 
-    std::vector<Format> formatsToRun (bool quick)
+    std::vector<Format> formatsToRun (bool quick, bool heavyOnly)
     {
         if (quick)
             return { { 48000.0, 512 } };
+        if (heavyOnly)
+            return { { 48000.0, 512 }, { 96000.0, 512 } };
         std::vector<Format> list;
         for (const double rate : { 44100.0, 48000.0, 96000.0 })
             for (const int block : { 32, 128, 512, 2048 })
@@ -44,9 +46,18 @@ namespace
         return list;
     }
 
-    std::vector<TaviSettings> taviMatrix()
+    // The matrix, or only the heaviest rows (ORBIT, crossover and air), single and dual,
+    // with the knob LFOs off (exactly the settings) and running.
+    std::vector<TaviSettings> taviMatrix (bool heavyOnly)
     {
         std::vector<TaviSettings> list;
+        if (heavyOnly)
+        {
+            for (const bool lfos : { false, true })
+                for (const bool dual : { false, true })
+                    list.push_back ({ 0, dual, true, true, lfos });
+            return list;
+        }
         for (int mode = 0; mode < 6; ++mode)
             for (const bool dual : { false, true })
                 for (const bool crossover : { true, false })
@@ -63,6 +74,11 @@ namespace
         processor.setParameterPlain (ParamIDs::dualMode, s.dual ? 1.0f : 0.0f, false);
         processor.setParameterPlain (ParamIDs::monoBassHz, s.crossover ? 110.0f : 0.0f, false);
         processor.setParameterPlain (ParamIDs::air, s.air ? 1.0f : 0.0f, false);
+        for (const auto* id : { ParamIDs::depth, ParamIDs::doppler, ParamIDs::radius, ParamIDs::mix })
+            processor.setParameterPlain (id, 1.0f, false);
+        if (! s.lfos)
+            for (int slot = 0; slot < numKnobSlots; ++slot)
+                processor.lfoBank.setSlot (slot, {});
         return measureRealtimeFactor (processor, workload, f.rate, f.block);
     }
 
@@ -86,7 +102,7 @@ int runBenchTool (int argc, const char* const* argv)
 
     Tools::catchInterruptions();
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto formats = formatsToRun (options.quick);
+    const auto formats = formatsToRun (options.quick, options.heavyOnly);
 
     std::unique_ptr<Tools::PendingOutputFile> jsonOut;
     if (options.jsonFile.has_value())
@@ -120,7 +136,7 @@ int runBenchTool (int argc, const char* const* argv)
     for (const auto& f : formats)
     {
         const auto& workload = workloads.at (f.rate);
-        for (const auto& settings : taviMatrix())
+        for (const auto& settings : taviMatrix (options.heavyOnly))
         {
             if (Tools::wasInterrupted())
                 return fail ("interrupted");

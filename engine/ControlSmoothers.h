@@ -9,10 +9,13 @@
 namespace Tavi
 {
 
-// The smoothed control values of one sample.
-struct ControlValues
+// The smoothed control values of a run of up to `capacity` samples, one array per control.
+struct ControlBlock
 {
-    float radius, depth, doppler, air, mix, manualX, manualY, bypassGain;
+    static constexpr int capacity = 64;
+
+    alignas (16) float radius[capacity] {}, depth[capacity] {}, doppler[capacity] {}, air[capacity] {};
+    alignas (16) float mix[capacity] {}, manualX[capacity] {}, manualY[capacity] {}, bypassGain[capacity] {};
 };
 
 // The eight linear control ramps: radius, depth, doppler and air over 30 ms; mix, the
@@ -44,13 +47,30 @@ public:
         bypassGain.setTargetValue (settings.bypass ? 0.0f : 1.0f);
     }
 
-    ControlValues next() noexcept
+    // The next numSamples values of every control, one getNextValue() per sample.
+    void fill (ControlBlock& block, int numSamples) noexcept
     {
-        return { radius.getNextValue(), depth.getNextValue(), doppler.getNextValue(), air.getNextValue(),
-                 mix.getNextValue(), manualX.getNextValue(), manualY.getNextValue(), bypassGain.getNextValue() };
+        fill (radius, block.radius, numSamples);
+        fill (depth, block.depth, numSamples);
+        fill (doppler, block.doppler, numSamples);
+        fill (air, block.air, numSamples);
+        fill (mix, block.mix, numSamples);
+        fill (manualX, block.manualX, numSamples);
+        fill (manualY, block.manualY, numSamples);
+        fill (bypassGain, block.bypassGain, numSamples);
     }
 
 private:
+    static void fill (juce::SmoothedValue<float>& smoother, float* values, int numSamples) noexcept
+    {
+        int n = 0;
+        for (; n < numSamples && smoother.isSmoothing(); ++n)
+            values[n] = smoother.getNextValue();
+        const float settled = smoother.getTargetValue();
+        for (; n < numSamples; ++n)
+            values[n] = settled;
+    }
+
     juce::SmoothedValue<float> radius, depth, doppler, air, mix, manualX, manualY, bypassGain;
 };
 

@@ -2,7 +2,7 @@
 
 #include "engine/LinearRamps.h"
 #include "engine/SourceDelayLines.h"
-#include "engine/SourceGeometry.h"
+#include "engine/SourcePlacement.h"
 
 namespace Tavi
 {
@@ -26,23 +26,17 @@ public:
         shadow = dist = Lanes::Float4::fill (0.0f);
     }
 
-    // Low-pass pole and level of a whole source.
-    struct Tone
-    {
-        float distancePole, level;
-    };
-
-    // Renders source A (ears 0, 1) and, when numEars is 4, source B (ears 2, 3) into out.
+    // One sample of source A (ears 0, 1) and, when numEars is 4, source B (ears 2, 3), from
+    // the ears' lanes of a PlacementBlock; returns the four ear signals.
     template <int numEars>
-    void render (const SourceDelayLines& lines, const EarGeometry& a, Tone toneA, const EarGeometry& b, Tone toneB,
-                 float (&out)[maxEars]) noexcept
+    Lanes::Float4 render (const SourceDelayLines::Cursor& lines, const PlacementBlock& placement, int n) noexcept
     {
         using Lanes::Float4;
         static_assert (numEars == 2 || numEars == maxEars);
 
         // Interaural and distance delay ramps, then the reads.
-        const auto itdDelay = itdRamps.next<numEars> (Float4::of (a.itdL, a.itdR, b.itdL, b.itdR));
-        const auto distanceDelay = distanceRamps.next<numEars> (Float4::of (a.distance, a.distance, b.distance, b.distance));
+        const auto itdDelay = itdRamps.next<numEars> (Float4::load (placement.itd[n]));
+        const auto distanceDelay = distanceRamps.next<numEars> (Float4::fill (placement.distance[n]));
         const auto taps = lines.laneTaps<numEars> ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay);
 
         // Hermite interpolation of the four reads.
@@ -53,14 +47,8 @@ public:
 
         // Head shadow, then distance and rear darkening, level and pan.
         const auto one = Float4::fill (1.0f);
-        const auto shadowPole = Float4::of (a.shadowL, a.shadowR, b.shadowL, b.shadowR);
-        const auto distancePole = Float4::of (toneA.distancePole, toneA.distancePole, toneB.distancePole, toneB.distancePole);
-        const auto newShadow = shadow + (one - shadowPole) * (y - shadow);
-        const auto newDist = dist + (one - distancePole) * (newShadow - dist);
-
-        const auto gain = Float4::of (a.gainL, a.gainR, b.gainL, b.gainR);
-        const auto level = Float4::of (toneA.level, toneA.level, toneB.level, toneB.level);
-        (gain * newDist * level * Float4::fill (1.18f)).store (out);
+        const auto newShadow = shadow + (one - Float4::load (placement.shadowPole[n])) * (y - shadow);
+        const auto newDist = dist + (one - Float4::load (placement.distancePole[n])) * (newShadow - dist);
 
         if constexpr (numEars == maxEars)
         {
@@ -72,6 +60,8 @@ public:
             shadow = Float4::lowHalfOf (newShadow, shadow);
             dist = Float4::lowHalfOf (newDist, dist);
         }
+
+        return Float4::load (placement.gain[n]) * newDist * Float4::load (placement.level[n]) * Float4::fill (1.18f);
     }
 
 private:

@@ -78,20 +78,48 @@ struct SineCosine
     float sine, cosine;
 };
 
-// sin and cos of phi for phi in [0, pi/2], by near-minimax (Chebyshev) polynomials in phi^2
-// of degree 5 (absolute error below 2.3e-10), evaluated side by side. sin 0 is exactly 0.
+namespace Detail
+{
+    // Near-minimax (Chebyshev) polynomials in t = phi^2 of degree 5 for phi in [0, pi/2]:
+    // sin(phi) / phi and cos(phi), lane by lane with each lane's own coefficients.
+    inline Lanes::Double2 quarterCirclePolynomial (Lanes::Double2 t, const double (&c)[6][2], int a, int b) noexcept
+    {
+        using Lanes::Double2;
+        const auto k = [&c, a, b] (int i) { return Double2::of (c[i][a], c[i][b]); };
+        const auto t2 = t * t, t4 = t2 * t2;
+        return (k (0) + k (1) * t) + t2 * (k (2) + k (3) * t) + t4 * (k (4) + k (5) * t);
+    }
+
+    inline constexpr double quarterCircleCoefficients[6][2] {
+        { 0.99999999998291911, 0.99999999977915403 },     { -0.16666666616815567, -0.49999999355437857 },
+        { 0.0083333309742075828, 0.041666636159723193 },  { -0.00019840861179319552, -0.0013888360284403018 },
+        { 2.7525269812298849e-6, 2.4760109673159874e-5 }, { -2.3889217773452806e-8, -2.6050657493719743e-7 } };
+}
+
+// sin and cos of phi for phi in [0, pi/2] (absolute error below 2.3e-10 before rounding
+// to float), evaluated side by side. sin 0 is exactly 0.
 inline SineCosine quarterSineCosine (float phi) noexcept
 {
     using Lanes::Double2;
     const double x = phi;
-    const auto t = Double2::fill (x * x), t2 = t * t, t4 = t2 * t2;
-
-    // Lane 0: sin(phi) / phi, lane 1: cos(phi).
-    const auto p = (Double2::of (0.99999999998291911, 0.99999999977915403) + Double2::of (-0.16666666616815567, -0.49999999355437857) * t)
-                 + t2 * (Double2::of (0.0083333309742075828, 0.041666636159723193) + Double2::of (-0.00019840861179319552, -0.0013888360284403018) * t)
-                 + t4 * (Double2::of (2.7525269812298849e-6, 2.4760109673159874e-5) + Double2::of (-2.3889217773452806e-8, -2.6050657493719743e-7) * t);
-
+    const auto p = Detail::quarterCirclePolynomial (Double2::fill (x * x), Detail::quarterCircleCoefficients, 0, 1);
     return { static_cast<float> (x * p.first()), static_cast<float> (p.second()) };
+}
+
+// The same for four angles, lane by lane exactly as the single-angle form.
+struct SineCosine4
+{
+    Lanes::Float4 sine, cosine;
+};
+
+inline SineCosine4 quarterSineCosine (Lanes::Float4 phi) noexcept
+{
+    using Lanes::Double2;
+    const auto& c = Detail::quarterCircleCoefficients;
+    const auto low = Double2::lowHalf (phi), high = Double2::highHalf (phi);
+    const auto lowT = low * low, highT = high * high;
+    return { Double2::toFloats (low * Detail::quarterCirclePolynomial (lowT, c, 0, 0), high * Detail::quarterCirclePolynomial (highT, c, 0, 0)),
+             Double2::toFloats (Detail::quarterCirclePolynomial (lowT, c, 1, 1), Detail::quarterCirclePolynomial (highT, c, 1, 1)) };
 }
 
 } // namespace Tavi::FastMath

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -33,6 +34,24 @@ struct Float4
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend Float4 operator- (Float4 a) noexcept { return { _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)) }; }
+    friend Float4 sqrt (Float4 a) noexcept { return { _mm_sqrt_ps (a.v) }; }
+    friend Float4 abs (Float4 a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+    friend Float4 min (Float4 a, Float4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+    friend Float4 max (Float4 a, Float4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+
+    // Lane by lane: a where a > b (or a < b), else ifNot.
+    static Float4 whereGreater (Float4 a, Float4 b, Float4 then, Float4 ifNot) noexcept { return select (_mm_cmpgt_ps (a.v, b.v), then, ifNot); }
+    static Float4 whereLess (Float4 a, Float4 b, Float4 then, Float4 ifNot) noexcept { return select (_mm_cmplt_ps (a.v, b.v), then, ifNot); }
+
+    // Four groups of four lanes turned into four groups of lane 0, 1, 2 and 3 of each.
+    static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept { _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v); }
+
+private:
+    static Float4 select (__m128 mask, Float4 then, Float4 ifNot) noexcept
+    {
+        return { _mm_or_ps (_mm_and_ps (mask, then.v), _mm_andnot_ps (mask, ifNot.v)) };
+    }
 };
 
 struct Double2
@@ -41,6 +60,12 @@ struct Double2
 
     static Double2 of (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
     static Double2 fill (double x) noexcept { return { _mm_set1_pd (x) }; }
+    static Double2 ofFloats (const float* p) noexcept { return { _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)))) }; }
+    static Double2 lowHalf (Float4 x) noexcept { return { _mm_cvtps_pd (x.v) }; }
+    static Double2 highHalf (Float4 x) noexcept { return { _mm_cvtps_pd (_mm_movehl_ps (x.v, x.v)) }; }
+    // Lanes narrowed to float: low's in lanes 0 and 1, high's in lanes 2 and 3.
+    static Float4 toFloats (Double2 low, Double2 high) noexcept { return { _mm_movelh_ps (_mm_cvtpd_ps (low.v), _mm_cvtpd_ps (high.v)) }; }
+    void storeFloats (float* p) const noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (p), _mm_cvtpd_ps (v)); }
     double first() const noexcept { return _mm_cvtsd_f64 (v); }
     double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -81,6 +106,30 @@ struct Float4
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
+    friend Float4 operator- (Float4 a) noexcept { return { { -a.v[0], -a.v[1], -a.v[2], -a.v[3] } }; }
+    friend Float4 sqrt (Float4 a) noexcept { return each (a, a, [] (float x, float) { return std::sqrt (x); }); }
+    friend Float4 abs (Float4 a) noexcept { return each (a, a, [] (float x, float) { return std::abs (x); }); }
+    friend Float4 min (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x < y ? x : y; }); }
+    friend Float4 max (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x > y ? x : y; }); }
+
+    static Float4 whereGreater (Float4 a, Float4 b, Float4 then, Float4 ifNot) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = a.v[i] > b.v[i] ? then.v[i] : ifNot.v[i];
+        return r;
+    }
+
+    static Float4 whereLess (Float4 a, Float4 b, Float4 then, Float4 ifNot) noexcept { return whereGreater (b, a, then, ifNot); }
+
+    static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+    {
+        const Float4 in[4] { a, b, c, d };
+        Float4* out[4] { &a, &b, &c, &d };
+        for (int row = 0; row < 4; ++row)
+            for (int lane = 0; lane < 4; ++lane)
+                out[row]->v[lane] = in[lane].v[row];
+    }
 };
 
 struct Double2
@@ -89,6 +138,14 @@ struct Double2
 
     static Double2 of (double a, double b) noexcept { return { { a, b } }; }
     static Double2 fill (double x) noexcept { return { { x, x } }; }
+    static Double2 ofFloats (const float* p) noexcept { return { { p[0], p[1] } }; }
+    static Double2 lowHalf (Float4 x) noexcept { return { { x.v[0], x.v[1] } }; }
+    static Double2 highHalf (Float4 x) noexcept { return { { x.v[2], x.v[3] } }; }
+    static Float4 toFloats (Double2 low, Double2 high) noexcept
+    {
+        return { { static_cast<float> (low.v[0]), static_cast<float> (low.v[1]), static_cast<float> (high.v[0]), static_cast<float> (high.v[1]) } };
+    }
+    void storeFloats (float* p) const noexcept { p[0] = static_cast<float> (v[0]); p[1] = static_cast<float> (v[1]); }
     double first() const noexcept { return v[0]; }
     double second() const noexcept { return v[1]; }
 

@@ -32,48 +32,80 @@ public:
     // Block set-up: rate, direction, host lock, coefficients and mode for the coming samples.
     void beginBlock (const EngineSettings& settings, const TransportState& transport) noexcept;
 
-    // One sample: runs the followers, advances the phases and returns the position.
-    FieldPosition next (float inL, float inR, const ControlValues& controls) noexcept
+    // Positions of the next numSamples samples into x and y: runs the followers on the input
+    // and advances the phases, one sample at a time.
+    void fill (const float* inL, const float* inR, const ControlBlock& controls, int numSamples, float* x, float* y) noexcept
     {
-        const float push = follower.process (inL, inR, reactOn);
-
-        phase += phaseIncrement;
-        while (phase >= 1.0) phase -= 1.0;
-        while (phase < 0.0) phase += 1.0;
-
-        for (int i = 0; i < 3; ++i)
+        switch (mode)
         {
-            driftPhases[i] += driftIncrements[i];
-            if (driftPhases[i] > driftWrap)
-                driftPhases[i] -= driftWrap;
+            case MotionMode::orbit:       fillMode<MotionMode::orbit> (inL, inR, controls, numSamples, x, y); break;
+            case MotionMode::figureEight: fillMode<MotionMode::figureEight> (inL, inR, controls, numSamples, x, y); break;
+            case MotionMode::pendulum:    fillMode<MotionMode::pendulum> (inL, inR, controls, numSamples, x, y); break;
+            case MotionMode::drift:       fillMode<MotionMode::drift> (inL, inR, controls, numSamples, x, y); break;
+            case MotionMode::step:        fillMode<MotionMode::step> (inL, inR, controls, numSamples, x, y); break;
+            case MotionMode::manual:      fillMode<MotionMode::manual> (inL, inR, controls, numSamples, x, y); break;
         }
-
-        if (mode == MotionMode::manual)
-            return Trajectories::insideField ({ controls.manualX, controls.manualY });
-
-        const float G = juce::jlimit (0.0f, 1.0f, push + controls.radius);
-        const auto p = trajectoryPoint (G);
-        return Trajectories::insideField (Trajectories::withManualOffset (p, controls.manualX, controls.manualY));
     }
 
     double getPhase() const noexcept { return phase; }
     float getInputEnvelope() const noexcept { return follower.getFastEnvelope(); }
 
 private:
+    template <MotionMode m>
+    void fillMode (const float* inL, const float* inR, const ControlBlock& controls, int numSamples, float* x, float* y) noexcept
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const float push = follower.process (inL[n], inR[n], reactOn);
+
+            phase += phaseIncrement;
+            while (phase >= 1.0) phase -= 1.0;
+            while (phase < 0.0) phase += 1.0;
+
+            for (int i = 0; i < 3; ++i)
+            {
+                driftPhases[i] += driftIncrements[i];
+                if (driftPhases[i] > driftWrap)
+                    driftPhases[i] -= driftWrap;
+            }
+
+            FieldPosition p;
+            if constexpr (m == MotionMode::manual)
+            {
+                p = Trajectories::insideField ({ controls.manualX[n], controls.manualY[n] });
+            }
+            else
+            {
+                const float G = juce::jlimit (0.0f, 1.0f, push + controls.radius[n]);
+                p = Trajectories::insideField (Trajectories::withManualOffset (trajectoryPoint<m> (G), controls.manualX[n], controls.manualY[n]));
+            }
+            x[n] = p.x;
+            y[n] = p.y;
+        }
+    }
+
+    template <MotionMode m>
     FieldPosition trajectoryPoint (float G) noexcept
     {
         using namespace Trajectories;
+        constexpr auto twoPi = juce::MathConstants<double>::twoPi;
 
-        switch (mode)
+        if constexpr (m == MotionMode::orbit || m == MotionMode::figureEight || m == MotionMode::pendulum)
+            rotor.advance (twoPi * phase);
+
+        if constexpr (m == MotionMode::orbit)
+            return orbit (rotor.sine(), rotor.cosine(), G);
+        else if constexpr (m == MotionMode::figureEight)
+            return figureEight (rotor.sine(), rotor.cosine(), G);
+        else if constexpr (m == MotionMode::pendulum)
+            return pendulum (rotor.sine(), G);
+        else if constexpr (m == MotionMode::drift)
+            return drift (driftPhases[0], driftPhases[1], driftPhases[2], G);
+        else
         {
-            case MotionMode::orbit:       rotor.advance (juce::MathConstants<double>::twoPi * phase); return orbit (rotor.sine(), rotor.cosine(), G);
-            case MotionMode::figureEight: rotor.advance (juce::MathConstants<double>::twoPi * phase); return figureEight (rotor.sine(), rotor.cosine(), G);
-            case MotionMode::pendulum:    rotor.advance (juce::MathConstants<double>::twoPi * phase); return pendulum (rotor.sine(), G);
-            case MotionMode::drift:       return drift (driftPhases[0], driftPhases[1], driftPhases[2], G);
-            case MotionMode::step:        { const auto s = nextStepPoint(); return { s.x * G, s.y * G }; }
-            case MotionMode::manual:      break;
+            const auto s = nextStepPoint();
+            return { s.x * G, s.y * G };
         }
-        return {};
     }
 
     FieldPosition nextStepPoint() noexcept

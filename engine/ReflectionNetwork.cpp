@@ -22,6 +22,58 @@ void ReflectionNetwork::prepare (double sampleRate)
     clear();
 }
 
+void ReflectionNetwork::processRun (const float* sendL, const float* sendR, const float* air, int numSamples,
+                                    float* outL, float* outR) noexcept
+{
+    // A line's next numSamples places are at most two runs: up to its end, then from its start.
+    const auto firstRun = [this, numSamples] (std::size_t i) { return std::min (numSamples, lengths[i] - indices[i]); };
+
+    // The damped reads of every line, one line at a time.
+    alignas (16) float d[numLines][maxRun];
+    for (std::size_t i = 0; i < numLines; ++i)
+    {
+        const float* line = lines[i].data();
+        const int first = firstRun (i);
+        float damp = dampStates[i];
+        for (int n = 0; n < first; ++n)
+            d[i][n] = damp += (line[indices[i] + n] - damp) * damping;
+        for (int n = first; n < numSamples; ++n)
+            d[i][n] = damp += (line[n - first] - damp) * damping;
+        dampStates[i] = damp;
+    }
+
+    // The Hadamard mix, the feedback with the sends, and the outputs.
+    alignas (16) float w[numLines][maxRun];
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float h1 = (d[0][n] + d[1][n] + d[2][n] + d[3][n]) * 0.5f;
+        const float h2 = (d[0][n] - d[1][n] + d[2][n] - d[3][n]) * 0.5f;
+        const float h3 = (d[0][n] + d[1][n] - d[2][n] - d[3][n]) * 0.5f;
+        const float h4 = (d[0][n] - d[1][n] - d[2][n] + d[3][n]) * 0.5f;
+
+        const float g = air[n] * 0.34f + 0.24f;
+        w[0][n] = g * h1 + sendL[n];
+        w[1][n] = g * h2 + sendR[n];
+        w[2][n] = g * h3 + 0.7f * sendL[n] - 0.3f * sendR[n];
+        w[3][n] = g * h4 + 0.7f * sendR[n] - 0.3f * sendL[n];
+
+        outL[n] = (h1 + h3) * outputGain;
+        outR[n] = (h2 + h4) * outputGain;
+    }
+
+    // The writes, into the places just read.
+    for (std::size_t i = 0; i < numLines; ++i)
+    {
+        float* line = lines[i].data();
+        const int first = firstRun (i);
+        std::copy (w[i], w[i] + first, line + indices[i]);
+        std::copy (w[i] + first, w[i] + numSamples, line);
+        indices[i] = first < numSamples ? numSamples - first : indices[i] + first;
+        if (indices[i] == lengths[i])
+            indices[i] = 0;
+    }
+}
+
 void ReflectionNetwork::clear() noexcept
 {
     for (auto& line : lines)

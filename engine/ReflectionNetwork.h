@@ -60,6 +60,13 @@ public:
         return { (h1 + h3) * outputGain, (h2 + h4) * outputGain };
     }
 
+    // numSamples samples of the network at once, with per-sample sends and air amounts;
+    // the same arithmetic as numSamples calls of process(). Every line is longer than
+    // maxRun samples, so a run reads only what was written before it.
+    static constexpr int maxRun = 64;
+    void processRun (const float* sendL, const float* sendR, const float* air, int numSamples,
+                     float* outL, float* outR) noexcept;
+
 private:
     std::array<std::vector<float>, numLines> lines;
     std::array<int, numLines> lengths {}, indices {};

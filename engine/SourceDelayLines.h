@@ -42,71 +42,86 @@ public:
 
     int getSize() const noexcept { return size; }
 
-    void write (int line, float value) noexcept
+    // The lines as the per-sample code uses them: their storage and the write index, as a
+    // small value that a run of samples keeps in registers. `finish` takes the index back.
+    struct Cursor
     {
-        float* data = lines[static_cast<std::size_t> (line)].data();
-        data[writeIndex] = value;
-        data[writeIndex + size] = value;
-    }
+        float* data[numLines];
+        int size, mask, writeIndex;
+        float maximumDelay;
 
-    void advance() noexcept { writeIndex = (writeIndex + 1) & mask; }
+        void write (int line, float value) noexcept
+        {
+            data[line][writeIndex] = value;
+            data[line][writeIndex + size] = value;
+        }
 
-    // The points for a read `delay` samples back (fractional, clamped to 2 ... N - 5); a
-    // delay of 2 is the sample written two periods before the one written in this period.
-    HermiteTaps taps (int line, float delay) const noexcept
-    {
-        const float D = delay < minimumDelay ? minimumDelay : (delay > maximumDelay ? maximumDelay : delay);
-        const int i = static_cast<int> (D);
-        const float* p = lines[static_cast<std::size_t> (line)].data() + ((writeIndex - i - 2) & mask);
-        return { p[3], p[2], p[1], p[0], D - static_cast<float> (i) };
-    }
+        void advance() noexcept { writeIndex = (writeIndex + 1) & mask; }
 
-    // The points of reads on lines 0 ... numLines - 1 (2 or 4), one lane per line; lanes
-    // beyond numLines are zero.
-    struct LaneTaps
-    {
-        Lanes::Float4 xm1, x0, x1, x2, t;
+        // The points for a read `delay` samples back (fractional, clamped to 2 ... N - 5); a
+        // delay of 2 is the sample written two periods before the one written in this period.
+        HermiteTaps taps (int line, float delay) const noexcept
+        {
+            const float D = delay < minimumDelay ? minimumDelay : (delay > maximumDelay ? maximumDelay : delay);
+            const int i = static_cast<int> (D);
+            const float* p = data[line] + ((writeIndex - i - 2) & mask);
+            return { p[3], p[2], p[1], p[0], D - static_cast<float> (i) };
+        }
+
+        // The points of reads on lines 0 ... numRead - 1 (2 or 4), one lane per line; lanes
+        // beyond numRead are zero.
+        struct LaneTaps
+        {
+            Lanes::Float4 xm1, x0, x1, x2, t;
+        };
+
+        template <int numRead>
+        LaneTaps laneTaps (Lanes::Float4 delays) const noexcept
+        {
+            static_assert (numRead == 2 || numRead == 4);
+#if TAVI_LANES_SSE2
+            const __m128 D = _mm_min_ps (_mm_max_ps (delays.v, _mm_set1_ps (minimumDelay)), _mm_set1_ps (maximumDelay));
+            const __m128i i = _mm_cvttps_epi32 (D);
+            const __m128 t = _mm_sub_ps (D, _mm_cvtepi32_ps (i));
+            alignas (16) int base[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (base),
+                             _mm_and_si128 (_mm_sub_epi32 (_mm_set1_epi32 (writeIndex - 2), i), _mm_set1_epi32 (mask)));
+
+            // Each line's four points lie side by side (oldest first); a transpose turns them into lanes.
+            __m128 p0 = _mm_loadu_ps (data[0] + base[0]);
+            __m128 p1 = _mm_loadu_ps (data[1] + base[1]);
+            __m128 p2 = _mm_setzero_ps(), p3 = _mm_setzero_ps();
+            if constexpr (numRead == 4)
+            {
+                p2 = _mm_loadu_ps (data[2] + base[2]);
+                p3 = _mm_loadu_ps (data[3] + base[3]);
+            }
+            _MM_TRANSPOSE4_PS (p0, p1, p2, p3);
+            return { { p3 }, { p2 }, { p1 }, { p0 }, { numRead == 4 ? t : _mm_movelh_ps (t, _mm_setzero_ps()) } };
+#else
+            float d[4], xm1[4] {}, x0[4] {}, x1[4] {}, x2[4] {}, t[4] {};
+            delays.store (d);
+            for (int line = 0; line < numRead; ++line)
+            {
+                const auto h = taps (line, d[line]);
+                xm1[line] = h.xm1;
+                x0[line] = h.x0;
+                x1[line] = h.x1;
+                x2[line] = h.x2;
+                t[line] = h.t;
+            }
+            using Lanes::Float4;
+            return { Float4::load (xm1), Float4::load (x0), Float4::load (x1), Float4::load (x2), Float4::load (t) };
+#endif
+        }
     };
 
-    template <int numLines>
-    LaneTaps laneTaps (Lanes::Float4 delays) const noexcept
+    Cursor cursor() noexcept
     {
-        static_assert (numLines == 2 || numLines == 4);
-#if TAVI_LANES_SSE2
-        const __m128 D = _mm_min_ps (_mm_max_ps (delays.v, _mm_set1_ps (minimumDelay)), _mm_set1_ps (maximumDelay));
-        const __m128i i = _mm_cvttps_epi32 (D);
-        const __m128 t = _mm_sub_ps (D, _mm_cvtepi32_ps (i));
-        alignas (16) int base[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (base),
-                         _mm_and_si128 (_mm_sub_epi32 (_mm_set1_epi32 (writeIndex - 2), i), _mm_set1_epi32 (mask)));
-
-        // Each line's four points lie side by side (oldest first); a transpose turns them into lanes.
-        __m128 p0 = _mm_loadu_ps (lines[0].data() + base[0]);
-        __m128 p1 = _mm_loadu_ps (lines[1].data() + base[1]);
-        __m128 p2 = _mm_setzero_ps(), p3 = _mm_setzero_ps();
-        if constexpr (numLines == 4)
-        {
-            p2 = _mm_loadu_ps (lines[2].data() + base[2]);
-            p3 = _mm_loadu_ps (lines[3].data() + base[3]);
-        }
-        _MM_TRANSPOSE4_PS (p0, p1, p2, p3);
-        return { { p3 }, { p2 }, { p1 }, { p0 }, { numLines == 4 ? t : _mm_movelh_ps (t, _mm_setzero_ps()) } };
-#else
-        float d[4], xm1[4] {}, x0[4] {}, x1[4] {}, x2[4] {}, t[4] {};
-        delays.store (d);
-        for (int line = 0; line < numLines; ++line)
-        {
-            const auto h = taps (line, d[line]);
-            xm1[line] = h.xm1;
-            x0[line] = h.x0;
-            x1[line] = h.x1;
-            x2[line] = h.x2;
-            t[line] = h.t;
-        }
-        using Lanes::Float4;
-        return { Float4::load (xm1), Float4::load (x0), Float4::load (x1), Float4::load (x2), Float4::load (t) };
-#endif
+        return { { lines[0].data(), lines[1].data(), lines[2].data(), lines[3].data() }, size, mask, writeIndex, maximumDelay };
     }
+
+    void finish (const Cursor& c) noexcept { writeIndex = c.writeIndex; }
 
 private:
     std::array<std::vector<float>, numLines> lines;

@@ -29,48 +29,65 @@ struct SourceRenderConstants
 // distance/rear darkening, both e^(-2 pi fc / fs) with fc falling exponentially.
 struct PositionPoles
 {
-    // exponent (0 ... 1) of the far ear's shadow (0.16^e) and of the distance filter (0.24^X).
-    static Lanes::Double2 shadowAndDistance (float farness, float X, const SourceRenderConstants& k) noexcept
+    // The poles of four samples from their exponents (0 ... 1): the far ear's shadow
+    // (18 kHz * 0.16^e) and the distance filter (18.5 kHz * 0.24^X).
+    static Lanes::Float4 shadow (Lanes::Float4 farness, const SourceRenderConstants& k) noexcept
     {
-        using Lanes::Double2;
-        return FastMath::expOfScaledPow (Double2::of (k.shadowScale, k.distanceScale),
-                                         Double2::of (SourceRenderConstants::log2ShadowBase, SourceRenderConstants::log2DistanceBase),
-                                         Double2::of (farness, X));
+        return poles (k.shadowScale, SourceRenderConstants::log2ShadowBase, farness);
     }
 
-    static float distance (float X, const SourceRenderConstants& k) noexcept
+    static Lanes::Float4 distance (Lanes::Float4 X, const SourceRenderConstants& k) noexcept
     {
-        return FastMath::expOfScaledPow (k.distanceScale, SourceRenderConstants::log2DistanceBase, X);
+        return poles (k.distanceScale, SourceRenderConstants::log2DistanceBase, X);
+    }
+
+private:
+    static Lanes::Float4 poles (double scale, double log2Base, Lanes::Float4 x) noexcept
+    {
+        using Lanes::Double2;
+        const auto s = Double2::fill (scale), b = Double2::fill (log2Base);
+        return Double2::toFloats (FastMath::expOfScaledPow (s, b, Double2::lowHalf (x)),
+                                  FastMath::expOfScaledPow (s, b, Double2::highHalf (x)));
     }
 };
 
-// What a position gives the two ears of a source: pan, interaural delay, head shadow and
-// distance delay.
+// What the positions of four samples (one per lane) give the two ears of a source: pan,
+// interaural delay, head shadow and distance delay.
 struct EarGeometry
 {
-    float gainL, gainR;       // constant-power pan
-    float itdL, itdR;         // interaural delay targets in samples (the far ear is delayed)
-    float shadowL, shadowR;   // head-shadow poles (the far ear is darker)
-    float distance;           // distance delay target in samples, both ears
+    using Float4 = Lanes::Float4;
 
-    // For a source at x = px with distance r; farShadow is the pole for |px| depth.
-    static EarGeometry at (float px, float r, float depth, float doppler, float farShadow, const SourceRenderConstants& k) noexcept
+    Float4 gainL, gainR;       // constant-power pan
+    Float4 itdL, itdR;         // interaural delay targets in samples (the far ear is delayed)
+    Float4 shadowL, shadowR;   // head-shadow poles (the far ear is darker)
+    Float4 distance;           // distance delay target in samples, both ears
+
+    // For a source at x = px with distance r.
+    static EarGeometry at (Float4 px, Float4 r, Float4 depth, Float4 doppler, const SourceRenderConstants& k) noexcept
     {
+        using Lanes::Double2;
         EarGeometry g;
-        const float phi = (px * 0.5f + 0.5f) * juce::MathConstants<float>::halfPi;
+        const auto phi = (px * Float4::fill (0.5f) + Float4::fill (0.5f)) * Float4::fill (juce::MathConstants<float>::halfPi);
         const auto pan = FastMath::quarterSineCosine (phi);
         g.gainL = pan.cosine;
         g.gainR = pan.sine;
 
-        const float itd = k.maxItdSamples * depth;
-        g.itdL = px > 0.0f ? itd * px : 0.0f;
-        g.itdR = px < 0.0f ? itd * (-px) : 0.0f;
+        const auto zero = Float4::fill (0.0f);
+        const auto itd = Float4::fill (k.maxItdSamples) * depth;
+        g.itdL = Float4::whereGreater (px, zero, itd * px, zero);
+        g.itdR = Float4::whereLess (px, zero, itd * (-px), zero);
 
         // The far ear's low-pass falls to 2880 Hz at full depth; the near ear stays at 18 kHz.
-        g.shadowL = px > 0.0f ? farShadow : k.nearEarCoefficient;
-        g.shadowR = px < 0.0f ? farShadow : k.nearEarCoefficient;
+        const auto farShadow = PositionPoles::shadow (abs (px) * depth, k);
+        const auto nearShadow = Float4::fill (k.nearEarCoefficient);
+        g.shadowL = Float4::whereGreater (px, zero, farShadow, nearShadow);
+        g.shadowR = Float4::whereLess (px, zero, farShadow, nearShadow);
 
-        g.distance = static_cast<float> ((static_cast<double> (doppler) * 12.5 * static_cast<double> (r) + 2.0) * 0.001 * k.sampleRate);
+        const auto delay = [&k] (Double2 rho, Double2 radius) {
+            return (rho * Double2::fill (12.5) * radius + Double2::fill (2.0)) * Double2::fill (0.001) * Double2::fill (k.sampleRate);
+        };
+        g.distance = Double2::toFloats (delay (Double2::lowHalf (doppler), Double2::lowHalf (r)),
+                                        delay (Double2::highHalf (doppler), Double2::highHalf (r)));
         return g;
     }
 
@@ -82,16 +99,20 @@ struct EarGeometry
     }
 };
 
-// What y and r give a whole source: the exponent of its distance/rear low-pass and its level.
+// What y and r give a whole source, for four samples: its distance/rear low-pass pole and its level.
 struct SourceColour
 {
-    float X, level;
+    using Float4 = Lanes::Float4;
 
-    static SourceColour at (float py, float r, float depth) noexcept
+    Float4 distancePole, level;
+
+    static SourceColour at (Float4 py, Float4 r, Float4 depth, const SourceRenderConstants& k) noexcept
     {
-        const float behind = juce::jlimit (0.0f, 1.0f, -py);
-        return { juce::jlimit (0.0f, 1.0f, 0.35f * depth * r + 0.85f * depth * behind),
-                 1.0f - 0.18f * depth * r - 0.1f * depth * behind };
+        const auto zero = Float4::fill (0.0f), one = Float4::fill (1.0f);
+        const auto behind = min (max (-py, zero), one);
+        const auto X = min (max (Float4::fill (0.35f) * depth * r + Float4::fill (0.85f) * depth * behind, zero), one);
+        return { PositionPoles::distance (X, k),
+                 one - Float4::fill (0.18f) * depth * r - Float4::fill (0.1f) * depth * behind };
     }
 };
 

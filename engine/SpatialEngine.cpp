@@ -76,87 +76,130 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
 
 namespace
 {
-    // Non-finite input would poison every filter and delay line for good; it is rendered as silence.
-    inline float finiteOrZero (float x) noexcept
+    // Non-finite input would poison every filter and delay line for good; it is rendered as
+    // silence. Finite input is held below a bound far beyond any audio, where no sum or gain
+    // inside the engine can overflow (a few full-scale floats would).
+    constexpr float inputLimit = 1.0e30f;
+
+    inline float sanitised (float x) noexcept
     {
-        return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+        return std::abs (x) <= std::numeric_limits<float>::max() ? juce::jlimit (-inputLimit, inputLimit, x) : 0.0f;
     }
 }
 
 template <bool dualMode, bool crossoverOn>
 FieldPosition SpatialEngine::renderSamples (float* left, float* right, int numSamples) noexcept
 {
+    for (int start = 0; start < numSamples; start += Chunk::capacity)
+        renderChunk<dualMode, crossoverOn> (left + start, right != nullptr ? right + start : nullptr,
+                                            std::min (Chunk::capacity, numSamples - start));
+
+    return { chunk.x[(numSamples - 1) % Chunk::capacity], chunk.y[(numSamples - 1) % Chunk::capacity] };
+}
+
+// The samples of a chunk run through each stage in turn: controls and motion, the source
+// placement, the crossover and ears, the reflections, then the mix and limit.
+template <bool dualMode, bool crossoverOn>
+void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noexcept
+{
     constexpr float airThreshold = 0.001f;
-    FieldPosition p;
+    auto& c = chunk.controls;
 
     for (int n = 0; n < numSamples; ++n)
+        chunk.inL[n] = sanitised (left[n]);
+    for (int n = 0; n < numSamples; ++n)
+        chunk.inR[n] = right != nullptr ? sanitised (right[n]) : chunk.inL[n];
+
+    controls.fill (c, numSamples);
+    motion.fill (chunk.inL, chunk.inR, c, numSamples, chunk.x, chunk.y);
+    chunk.placement.place<dualMode> (chunk.x, chunk.y, c, numSamples, renderConstants);
+
+    // Mono bass, the source lines and the ears. Their states are copied into locals for the
+    // run, so the compiler keeps them in registers across the stores into the lines.
+    auto lines = sourceLines.cursor();
+    auto split = crossover;
+    auto earStage = ears;
+    for (int n = 0; n < numSamples; ++n)
     {
-        const float inL = finiteOrZero (left[n]);
-        const float inR = right != nullptr ? finiteOrZero (right[n]) : inL;
-
-        const auto c = controls.next();
-        p = motion.next (inL, inR, c);
-
-        // Mono bass.
+        const float inL = chunk.inL[n], inR = chunk.inR[n];
         float low = 0.0f, hiL = inL, hiR = inR;
         if constexpr (crossoverOn)
         {
-            const auto split = crossover.process (inL, inR);
-            low = split.low;
-            hiL = split.highL;
-            hiR = split.highR;
+            const auto bands = split.process (inL, inR);
+            low = bands.low;
+            hiL = bands.highL;
+            hiR = bands.highR;
         }
+        chunk.low[n] = low;
 
-        // Source rendering. Source B sits at (-x, -y): the same ear geometry with the ears swapped.
-        const float r = std::sqrt (p.x * p.x + p.y * p.y);
-        const auto colourA = SourceColour::at (p.y, r, c.depth);
-        const auto poles = PositionPoles::shadowAndDistance (std::abs (p.x) * c.depth, colourA.X, renderConstants);
-        const auto geometry = EarGeometry::at (p.x, r, c.depth, c.doppler, static_cast<float> (poles.first()), renderConstants);
-
-        const EarRenderer::Tone toneA { static_cast<float> (poles.second()), colourA.level };
-        float earOut[EarRenderer::maxEars];
-        float wL, wR, send;
+        // Source B sits at (-x, -y): the same ear geometry with the ears swapped.
         if constexpr (dualMode)
         {
-            sourceLines.write (0, hiL);
-            sourceLines.write (1, hiL);
-            sourceLines.write (2, hiR);
-            sourceLines.write (3, hiR);
-            const auto colourB = SourceColour::at (-p.y, r, c.depth);
-            const EarRenderer::Tone toneB { PositionPoles::distance (colourB.X, renderConstants), colourB.level };
-            ears.render<4> (sourceLines, geometry, toneA, geometry.mirrored(), toneB, earOut);
-            wL = (earOut[0] + earOut[2]) * 0.72f;
-            wR = (earOut[1] + earOut[3]) * 0.72f;
-            send = (0.7f * r + 0.3f) * c.air;
+            lines.write (0, hiL);
+            lines.write (1, hiL);
+            lines.write (2, hiR);
+            lines.write (3, hiR);
+            earStage.render<4> (lines, chunk.placement, n).store (chunk.ears[n]);
         }
         else
         {
             const float mid = (hiL + hiR) * 0.5f;
-            const float side = (hiL - hiR) * 0.5f * (1.0f - 0.45f * c.depth);
-            sourceLines.write (0, mid + side);
-            sourceLines.write (1, mid - side);
-            ears.render<2> (sourceLines, geometry, toneA, geometry, toneA, earOut);
-            wL = earOut[0];
-            wR = earOut[1];
-            send = (0.72f * r + 0.28f) * c.air;
+            const float side = (hiL - hiR) * 0.5f * (1.0f - 0.45f * c.depth[n]);
+            lines.write (0, mid + side);
+            lines.write (1, mid - side);
+            earStage.render<2> (lines, chunk.placement, n).store (chunk.ears[n]);
         }
-        sourceLines.advance();
+        lines.advance();
+    }
+    sourceLines.finish (lines);
+    crossover = split;
+    ears = earStage;
 
-        // Distance air.
-        float rL = 0.0f, rR = 0.0f;
-        if (c.air > airThreshold)
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float* e = chunk.ears[n];
+        chunk.wL[n] = dualMode ? (e[0] + e[2]) * 0.72f : e[0];
+        chunk.wR[n] = dualMode ? (e[1] + e[3]) * 0.72f : e[1];
+        chunk.sendL[n] = chunk.placement.send[n] * chunk.wL[n];
+        chunk.sendR[n] = chunk.placement.send[n] * chunk.wR[n];
+    }
+
+    // Distance air, only while the air amount is above its threshold.
+    int airOn = 0;
+    for (int n = 0; n < numSamples; ++n)
+        airOn += c.air[n] > airThreshold ? 1 : 0;
+
+    if (airOn == numSamples)
+    {
+        reflections.processRun (chunk.sendL, chunk.sendR, c.air, numSamples, chunk.rL, chunk.rR);
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
         {
-            const auto reflected = reflections.process (send * wL, send * wR, c.air);
-            rL = reflected.left;
-            rR = reflected.right;
+            chunk.rL[n] = chunk.rR[n] = 0.0f;
+            if (c.air[n] > airThreshold)
+            {
+                const auto reflected = reflections.process (chunk.sendL[n], chunk.sendR[n], c.air[n]);
+                chunk.rL[n] = reflected.left;
+                chunk.rR[n] = reflected.right;
+            }
         }
+    }
 
-        // Mix, bypass, limit.
-        const float wetL = wL + low + rL;
-        const float wetR = wR + low + rR;
-        const float outL = OutputStage::softLimit (OutputStage::mixAndBypass (inL, wetL, c.mix, c.bypassGain));
-        const float outR = OutputStage::softLimit (OutputStage::mixAndBypass (inR, wetR, c.mix, c.bypassGain));
+    // Mix, bypass, limit.
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float wetL = chunk.wL[n] + chunk.low[n] + chunk.rL[n];
+        const float wetR = chunk.wR[n] + chunk.low[n] + chunk.rR[n];
+        chunk.outL[n] = OutputStage::mixAndBypass (chunk.inL[n], wetL, c.mix[n], c.bypassGain[n]);
+        chunk.outR[n] = OutputStage::mixAndBypass (chunk.inR[n], wetR, c.mix[n], c.bypassGain[n]);
+    }
 
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float outL = OutputStage::softLimit (chunk.outL[n]);
+        const float outR = OutputStage::softLimit (chunk.outR[n]);
         left[n] = outL;
         if (right != nullptr)
             right[n] = outR;
@@ -164,8 +207,6 @@ FieldPosition SpatialEngine::renderSamples (float* left, float* right, int numSa
         blockPeakL = std::max (blockPeakL, std::abs (outL));
         blockPeakR = std::max (blockPeakR, std::abs (outR));
     }
-
-    return p;
 }
 
 } // namespace Tavi

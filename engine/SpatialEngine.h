@@ -40,6 +40,21 @@ public:
 private:
     template <bool dualMode, bool crossoverOn>
     FieldPosition renderSamples (float* left, float* right, int numSamples) noexcept;
+    template <bool dualMode, bool crossoverOn>
+    void renderChunk (float* left, float* right, int numSamples) noexcept;
+
+    // The per-sample values of one chunk of a block, stage by stage.
+    struct Chunk
+    {
+        static constexpr int capacity = ControlBlock::capacity;
+
+        ControlBlock controls;
+        PlacementBlock placement;
+        alignas (16) float inL[capacity] {}, inR[capacity] {}, x[capacity] {}, y[capacity] {};
+        alignas (16) float ears[capacity][4] {};
+        alignas (16) float low[capacity] {}, wL[capacity] {}, wR[capacity] {}, sendL[capacity] {}, sendR[capacity] {};
+        alignas (16) float rL[capacity] {}, rR[capacity] {}, outL[capacity] {}, outR[capacity] {};
+    };
 
     double sampleRate = fallbackSampleRate;
     SourceRenderConstants renderConstants;
@@ -53,6 +68,9 @@ private:
 
     float peakHoldL = 0.0f, peakHoldR = 0.0f;
     float blockPeakL = 0.0f, blockPeakR = 0.0f;
+
+    Chunk chunk;
+    static_assert (Chunk::capacity <= ReflectionNetwork::maxRun);
 };
 
 } // namespace Tavi

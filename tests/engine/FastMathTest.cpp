@@ -81,6 +81,20 @@ TEST (FastMath, QuarterCircleSineAndCosine)
         const auto sc = FastMath::quarterSineCosine (phi);
         worst = std::max ({ worst, std::abs (sc.sine - std::sin (static_cast<double> (phi))),
                             std::abs (sc.cosine - std::cos (static_cast<double> (phi))) });
+
+        // Four angles at once give each lane exactly the single-angle result.
+        const auto other = static_cast<float> (M_PI / 2.0) - phi;
+        const auto four = FastMath::quarterSineCosine (Lanes::Float4::of (phi, other, 0.5f * phi, phi));
+        float sines[4], cosines[4];
+        four.sine.store (sines);
+        four.cosine.store (cosines);
+        for (int lane : { 0, 3 })
+        {
+            ASSERT_EQ (sines[lane], sc.sine) << phi;
+            ASSERT_EQ (cosines[lane], sc.cosine) << phi;
+        }
+        ASSERT_EQ (sines[1], FastMath::quarterSineCosine (other).sine) << phi;
+        ASSERT_EQ (cosines[2], FastMath::quarterSineCosine (0.5f * phi).cosine) << phi;
     }
     std::cout << "  pan sine/cosine over [0, pi/2]: max absolute error " << worst << "\n";
     EXPECT_LT (worst, 0.6 * floatUlp);
