@@ -1,0 +1,118 @@
+#pragma once
+
+#include "plugin/ParameterLayout.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace Tavi
+{
+
+enum class MidiSource : int { Controller = 0, Note = 1, PitchBend = 2 };
+
+// Kinds 1..9 are triggers (fired on a rising edge), 10..18 continuous values.
+enum class MidiTargetKind : int
+{
+    None = 0,
+    PreviousPreset = 1,
+    NextPreset = 2,
+    Mutate = 3,
+    BypassToggle = 4,
+    Mode = 5,
+    SyncToggle = 6,
+    DualToggle = 7,
+    DirectionToggle = 8,
+    ReactToggle = 9,
+    Rate = 10,
+    Radius = 11,
+    Depth = 12,
+    Doppler = 13,
+    Air = 14,
+    MonoBass = 15,
+    Mix = 16,
+    PositionX = 17,
+    PositionY = 18
+};
+
+constexpr int firstValueKind = (int) MidiTargetKind::Rate;
+constexpr int lastValueKind = (int) MidiTargetKind::PositionY;
+constexpr int numValueKinds = lastValueKind - firstValueKind + 1;
+
+constexpr bool isValueKind (int kind) noexcept { return kind >= firstValueKind && kind <= lastValueKind; }
+
+// What a mapping drives: the kind, and the mode index for kind Mode (0 otherwise).
+struct MidiTarget
+{
+    int kind = 0;
+    int sub = 0;
+
+    bool operator== (const MidiTarget&) const = default;
+};
+
+// The target of the knob of a KnobSlot.
+constexpr MidiTarget knobTarget (int slot) noexcept { return { firstValueKind + slot, 0 }; }
+
+// One entry of the mapping table.
+struct MidiMapping
+{
+    bool active = false;
+    int source = 0;  // MidiSource
+    int channel = 0; // 1..16; 0 or below listens on every channel
+    int number = 0;  // controller or note number; unused for pitch bend
+    bool invert = false;
+    int kind = 0; // MidiTargetKind
+    int sub = 0;
+    int lastValue = -1;
+    std::uint32_t lastTriggerMs = 0;
+
+    MidiTarget target() const noexcept { return { kind, sub }; }
+};
+
+// Bits of the pending trigger set.
+namespace MidiTriggerBits
+{
+    inline constexpr std::uint32_t previousPreset = 0x1;
+    inline constexpr std::uint32_t nextPreset = 0x2;
+    inline constexpr std::uint32_t mutate = 0x4;
+    inline constexpr std::uint32_t bypassToggle = 0x8;
+    inline constexpr std::uint32_t firstMode = 0x10; // shifted left by the mode index
+    inline constexpr std::uint32_t syncToggle = 0x400;
+    inline constexpr std::uint32_t dualToggle = 0x800;
+    inline constexpr std::uint32_t directionToggle = 0x1000;
+    inline constexpr std::uint32_t reactToggle = 0x2000;
+    inline constexpr std::uint32_t learned = 0x4000;
+} // namespace MidiTriggerBits
+
+// The label the MIDI map overlay shows for a target; empty for None and unknown kinds.
+inline juce::String midiTargetLabel (MidiTarget target)
+{
+    switch ((MidiTargetKind) target.kind)
+    {
+        case MidiTargetKind::PreviousPreset: return "Previous Preset";
+        case MidiTargetKind::NextPreset: return "Next Preset";
+        case MidiTargetKind::Mutate: return "Mutate";
+        case MidiTargetKind::BypassToggle: return "Bypass / Active";
+        case MidiTargetKind::Mode:
+            return juce::isPositiveAndBelow (target.sub, (int) modeLabels.size())
+                       ? juce::String ("Mode: ") + modeLabels[(size_t) target.sub]
+                       : juce::String ("Mode: ");
+        case MidiTargetKind::SyncToggle: return "Sync / Free";
+        case MidiTargetKind::DualToggle: return "Single / Dual";
+        case MidiTargetKind::DirectionToggle: return "Direction CW / CCW";
+        case MidiTargetKind::ReactToggle: return "Audio React";
+        case MidiTargetKind::Rate: return "Speed";
+        case MidiTargetKind::Radius: return "Radius";
+        case MidiTargetKind::Depth: return "3D Depth";
+        case MidiTargetKind::Doppler: return "Doppler";
+        case MidiTargetKind::Air: return "Distance Air";
+        case MidiTargetKind::MonoBass: return "Mono Bass";
+        case MidiTargetKind::Mix: return "Mix";
+        case MidiTargetKind::PositionX: return "Radar Position X";
+        case MidiTargetKind::PositionY: return "Radar Position Y";
+        case MidiTargetKind::None: break;
+    }
+    return {};
+}
+
+} // namespace Tavi

@@ -1,0 +1,419 @@
+#include "presets/PresetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tavi;
+using namespace Tavi::Testing;
+
+namespace
+{
+    class PresetManager : public TemporaryHomeTest
+    {
+    protected:
+        juce::File presetFolder() const { return TaviAudioProcessor::getUserPresetFolder(); }
+        juce::File presetFile (const juce::String& name) const { return presetFolder().getChildFile (name + ".tavipreset"); }
+
+        juce::StringArray namesOnDisk (TaviAudioProcessor& p) const
+        {
+            juce::StringArray names;
+            for (const auto& preset : p.listUserPresets())
+                names.add (preset.name);
+            return names;
+        }
+    };
+
+    // What a host's automation does: set the value and tell the listeners, no gesture.
+    void automate (TaviAudioProcessor& p, const char* id, float normalised)
+    {
+        auto* param = p.parameters.getParameter (id);
+        param->setValue (normalised);
+        param->sendValueChangedMessageToListeners (normalised);
+    }
+} // namespace
+
+TEST_F (PresetManager, DataFoldersLiveInTheTemporaryHome)
+{
+    const auto expected = home.getFolder().getChildFile (".config/Tobrel/Tavi/UserPresets");
+    EXPECT_EQ (TaviAudioProcessor::getUserPresetFolder(), expected);
+    EXPECT_TRUE (expected.isDirectory());
+    EXPECT_EQ (TaviAudioProcessor::getAppDataFolder(), expected.getParentDirectory());
+}
+
+TEST_F (PresetManager, FactoryLoadSetsRecordTurnsBypassOffAndClearsModified)
+{
+    TaviAudioProcessor p;
+    const auto& record = p.factoryPresets.front();
+
+    p.setParameterPlain (ParamIDs::radius, 0.2f, true);
+    p.setParameterPlain (ParamIDs::bypass, 1.0f, true);
+    p.lfoBank.resetSlot (1);
+    p.isUserPreset = true;
+    p.userPresetName = "Mine";
+    ASSERT_TRUE (p.presetModified);
+
+    p.loadFactoryPreset (-5, true);
+
+    EXPECT_EQ (p.presetIndex, 0);
+    EXPECT_FALSE (p.isUserPreset);
+    EXPECT_TRUE (p.userPresetName.isEmpty());
+    EXPECT_FALSE (p.presetModified);
+    EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::radius), record.radius);
+    EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::monoBassHz), record.monoBassHz);
+    EXPECT_EQ (plainValue (p, ParamIDs::bypass), 0.0f);
+    for (int slot = 0; slot < numKnobSlots; ++slot)
+        EXPECT_EQ (p.lfoBank.getSlot (slot), record.lfos[(size_t) slot]) << slot;
+}
+
+TEST_F (PresetManager, SilentLoadReachesTheRawCellsAndTheSavedTree)
+{
+    TaviAudioProcessor p;
+    p.setParameterPlain (ParamIDs::radius, 0.2f, true);
+    p.parameters.copyState(); // flushes 0.2 into the tree
+    p.presetModified = false;
+
+    struct Host : juce::AudioProcessorListener
+    {
+        int told = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++told; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++told; }
+    } host;
+    p.addListener (&host);
+    p.loadFactoryPreset (0, false); // the host's program change
+    p.removeListener (&host);
+    EXPECT_EQ (host.told, 0);
+
+    EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue (ParamIDs::radius)->load(), 0.78f);
+    const auto saved = p.parameters.copyState().getChildWithProperty ("id", ParamIDs::radius);
+    EXPECT_FLOAT_EQ ((float) saved.getProperty ("value"), 0.78f);
+    EXPECT_FALSE (p.presetModified);
+
+    p.setParameterPlain ("noSuchParameter", 1.0f, false); // ignored
+}
+
+TEST_F (PresetManager, ModifiedFlagRules)
+{
+    TaviAudioProcessor p;
+    EXPECT_FALSE (p.presetModified);
+
+    automate (p, ParamIDs::bypass, 1.0f);
+    p.setParameterPlain (ParamIDs::bypass, 0.0f, true);
+    p.knobLocks[2] = true;
+    EXPECT_FALSE (p.presetModified) << "bypass and locks never mark the preset";
+
+    automate (p, ParamIDs::radius, 0.3f);
+    EXPECT_TRUE (p.presetModified);
+
+    p.loadFactoryPreset (0, true); // changes radius back while loading
+    EXPECT_FALSE (p.presetModified);
+
+    p.setParameterPlain (ParamIDs::mix, 0.5f, true);
+    EXPECT_TRUE (p.presetModified);
+}
+
+TEST_F (PresetManager, SaveUsesTheLegalNameAndRefusesEmptyOnes)
+{
+    TaviAudioProcessor p;
+    p.presetIndex = 0;
+    p.setParameterPlain (ParamIDs::radius, 0.3f, true);
+
+    ASSERT_TRUE (p.saveUserPreset ("  My:Preset? "));
+    EXPECT_TRUE (presetFile ("MyPreset").existsAsFile());
+    EXPECT_EQ (p.getCurrentPresetName(), "MyPreset");
+    EXPECT_EQ (p.getCurrentPresetKey(), "user:MyPreset");
+    EXPECT_TRUE (p.isUserPreset);
+    EXPECT_FALSE (p.presetModified);
+    EXPECT_EQ (p.presetIndex, 0);
+
+    p.setParameterPlain (ParamIDs::radius, 0.4f, true);
+    const auto before = ProcessorSnapshot::of (p);
+    for (const auto* refused : { "???", "   ", "", ".", "..", " :: " })
+    {
+        EXPECT_FALSE (p.saveUserPreset (refused)) << refused;
+        EXPECT_FALSE (p.deleteUserPreset (refused)) << refused;
+        EXPECT_FALSE (p.loadUserPreset (refused, true)) << refused;
+    }
+    EXPECT_EQ (ProcessorSnapshot::of (p), before);
+    EXPECT_EQ (namesOnDisk (p), juce::StringArray ("MyPreset"));
+}
+
+TEST_F (PresetManager, NamesCannotLeaveThePresetFolder)
+{
+    TaviAudioProcessor p;
+
+    for (const auto* name : { "../x", "/etc/passwd", "../../../../tmp/escape", "~root", "~" })
+        EXPECT_TRUE (p.saveUserPreset (name)) << name;
+
+    EXPECT_EQ (namesOnDisk (p), juce::StringArray ({ "........tmpescape", "..x", "etcpasswd", "~", "~root" }));
+
+    // Nothing was written anywhere else under the home folder.
+    const auto everything = home.getFolder().findChildFiles (juce::File::findFiles, true, "*");
+    for (const auto& f : everything)
+        EXPECT_EQ (f.getParentDirectory(), presetFolder()) << f.getFullPathName();
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("~root.tavipreset").exists());
+
+    EXPECT_TRUE (p.loadUserPreset ("/etc/passwd", true));
+    EXPECT_EQ (p.userPresetName, "etcpasswd");
+    EXPECT_TRUE (p.deleteUserPreset ("../x"));
+    EXPECT_FALSE (presetFile ("..x").exists());
+}
+
+TEST_F (PresetManager, RoundTripThroughAFile)
+{
+    TaviAudioProcessor p;
+    p.setParameterPlain (ParamIDs::mode, 3.0f, true);
+    p.setParameterPlain (ParamIDs::radius, 0.3f, true);
+    p.setParameterPlain (ParamIDs::monoBassHz, 47.0f, true);
+    p.setParameterPlain (ParamIDs::manualX, -0.25f, true);
+    p.knobLocks = { false, false, true, false, false, false, true };
+    ASSERT_TRUE (p.saveUserPreset ("A"));
+    const auto saved = ProcessorSnapshot::of (p);
+
+    p.loadFactoryPreset (0, true);
+    p.knobLocks = { true, true, false, true, true, true, false };
+    p.presetIndex = 0;
+
+    ASSERT_TRUE (p.loadUserPreset ("A", true));
+    EXPECT_EQ (ProcessorSnapshot::of (p), saved);
+    EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::monoBassHz), 47.0f);
+}
+
+TEST_F (PresetManager, LfoSlotsRoundTripThroughAFile)
+{
+    TaviAudioProcessor p;
+    TAVI_REQUIRE_LFO_TREE (p);
+
+    p.lfoBank.setSlot (3, { true, 2, 4, -0.5f, false });
+    p.lfoBank.resetSlot (1);
+    ASSERT_TRUE (p.saveUserPreset ("A"));
+    const auto saved = ProcessorSnapshot::of (p);
+
+    p.loadFactoryPreset (0, true);
+    ASSERT_TRUE (p.loadUserPreset ("A", true));
+    EXPECT_EQ (ProcessorSnapshot::of (p), saved);
+}
+
+TEST_F (PresetManager, FileFormat)
+{
+    TaviAudioProcessor p;
+    p.knobLocks[5] = true;
+    ASSERT_TRUE (p.saveUserPreset ("Format"));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (presetFile ("Format").loadFileAsData (bytes));
+    const auto text = bytes.toString();
+
+    EXPECT_TRUE (text.startsWith ("<?xml")) << "no byte-order mark";
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.contains ("\r\r"));
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1) << "every line ends in CR LF";
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("TaviState"));
+    int params = 0;
+    for (auto* e : xml->getChildWithTagNameIterator ("PARAM"))
+        params += e->hasAttribute ("id") && e->hasAttribute ("value") ? 1 : 0;
+    EXPECT_EQ (params, numParameters);
+    EXPECT_NE (xml->getChildByName ("KnobLfos"), nullptr);
+    const auto* locks = xml->getChildByName ("KnobLocks");
+    ASSERT_NE (locks, nullptr);
+    for (int i = 0; i < numKnobSlots; ++i)
+        EXPECT_EQ (locks->getStringAttribute ("k" + juce::String (i)), i == 5 ? "1" : "0");
+    EXPECT_EQ (xml->getChildByName ("MidiMappings"), nullptr);
+}
+
+TEST_F (PresetManager, BrokenFilesChangeNothing)
+{
+    TaviAudioProcessor p;
+    p.setParameterPlain (ParamIDs::radius, 0.31f, true);
+    p.knobLocks[3] = true;
+    p.presetIndex = 0;
+    const auto before = ProcessorSnapshot::of (p);
+
+    struct Case
+    {
+        const char* name;
+        const char* content; // nullptr: no file
+    };
+    const Case cases[] {
+        { "Missing", nullptr },
+        { "Empty", "" },
+        { "Text", "radius = 1" },
+        { "Other", "<?xml version=\"1.0\"?><OtherState><PARAM id=\"radius\" value=\"1\"/></OtherState>" },
+        { "Truncated", "<?xml version=\"1.0\"?><TaviState><PARAM id=\"radius\" value=\"1\"/>" },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.content != nullptr)
+        {
+            ASSERT_TRUE (presetFile (c.name).replaceWithText (c.content));
+        }
+        EXPECT_FALSE (p.loadUserPreset (c.name, true)) << c.name;
+        EXPECT_EQ (ProcessorSnapshot::of (p), before) << c.name;
+        if (c.content != nullptr)
+        {
+            EXPECT_FALSE (p.applyPresetXml (c.content, true)) << c.name;
+        }
+        EXPECT_EQ (ProcessorSnapshot::of (p), before) << c.name;
+    }
+
+    presetFolder().getChildFile ("Folder.tavipreset").createDirectory();
+    EXPECT_FALSE (p.loadUserPreset ("Folder", true));
+    EXPECT_EQ (ProcessorSnapshot::of (p), before);
+}
+
+TEST_F (PresetManager, FailedWriteChangesNothing)
+{
+    TaviAudioProcessor p;
+    p.setParameterPlain (ParamIDs::radius, 0.31f, true);
+    const auto before = ProcessorSnapshot::of (p);
+
+    // A non-empty folder where the file would go cannot be replaced, even by root.
+    const auto blocker = presetFile ("Blocked");
+    blocker.getChildFile ("inside").create();
+
+    EXPECT_FALSE (p.saveUserPreset ("Blocked"));
+    EXPECT_EQ (ProcessorSnapshot::of (p), before);
+    EXPECT_TRUE (blocker.isDirectory());
+}
+
+TEST_F (PresetManager, BypassComesFromUserFilesButNeverFromFactoryPresets)
+{
+    TaviAudioProcessor p;
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                      "<TaviState><PARAM id=\"bypass\" value=\"1\"/><PARAM id=\"radius\" value=\"0.5\"/>"
+                      "<PARAM id=\"unknown\" value=\"3\"/><PARAM value=\"2\"/></TaviState>\r\n";
+    ASSERT_TRUE (presetFile ("Bypassed").replaceWithText (text));
+    p.knobLocks[0] = true;
+
+    ASSERT_TRUE (p.loadUserPreset ("Bypassed", true));
+    EXPECT_EQ (plainValue (p, ParamIDs::bypass), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::radius), 0.5f);
+    EXPECT_EQ (p.knobLocks, (std::array<bool, numKnobSlots> {})) << "a file without KnobLocks unlocks all";
+    EXPECT_FALSE (p.presetModified);
+
+    p.loadFactoryPreset (0, true);
+    EXPECT_EQ (plainValue (p, ParamIDs::bypass), 0.0f);
+}
+
+TEST_F (PresetManager, UserLoadKeepsThePresetIndex)
+{
+    TaviAudioProcessor p;
+    ASSERT_TRUE (p.saveUserPreset ("Keep"));
+    p.loadFactoryPreset (0, true);
+    p.presetIndex = 7; // as if factory preset 7 had been loaded
+
+    ASSERT_TRUE (p.loadUserPreset ("  Keep ", true));
+    EXPECT_EQ (p.presetIndex, 7);
+    EXPECT_TRUE (p.isUserPreset);
+    EXPECT_EQ (p.getCurrentPresetKey(), "user:Keep");
+}
+
+TEST_F (PresetManager, SuggestionsFollowTheDisk)
+{
+    TaviAudioProcessor p;
+    EXPECT_EQ (p.suggestUserPresetName(), "Celestial 360 Orbit M1");
+
+    EXPECT_EQ (p.saveAsNewUserPreset (false), "Celestial 360 Orbit M1");
+    EXPECT_EQ (p.getCurrentPresetName(), "Celestial 360 Orbit M1");
+    EXPECT_EQ (p.suggestUserPresetName(), "Celestial 360 Orbit M2"); // stripped from the user preset's name
+
+    ASSERT_TRUE (p.saveUserPreset ("pad m1"));
+    ASSERT_TRUE (p.saveUserPreset ("Pad M3"));
+    EXPECT_EQ (p.suggestUserPresetName(), "Pad M1");
+
+    EXPECT_EQ (p.saveAsNewUserPreset (true), "Pad M1");
+    EXPECT_EQ (p.favourites.count ("user:Pad M1"), 1u);
+    EXPECT_EQ (TaviAudioProcessor::getAppDataFolder().getChildFile ("favorites.txt").loadFileAsString(),
+               "user:Pad M1\r\n");
+}
+
+TEST_F (PresetManager, DeletingTheCurrentPresetFallsBackToTheFactoryName)
+{
+    TaviAudioProcessor p;
+    ASSERT_TRUE (p.saveUserPreset ("Other"));
+    ASSERT_TRUE (p.saveUserPreset ("Current"));
+    p.toggleFavourite ("user:Other");
+    p.toggleFavourite ("user:Current");
+
+    EXPECT_TRUE (p.deleteUserPreset ("Other"));
+    EXPECT_EQ (p.getCurrentPresetName(), "Current");
+    EXPECT_FALSE (p.presetModified);
+    EXPECT_EQ (p.favourites, (std::set<juce::String> { "user:Current" }));
+
+    EXPECT_TRUE (p.deleteUserPreset ("Current"));
+    EXPECT_FALSE (presetFile ("Current").exists());
+    EXPECT_FALSE (p.isUserPreset);
+    EXPECT_EQ (p.getCurrentPresetName(), "Celestial 360 Orbit");
+    EXPECT_EQ (p.getCurrentPresetKey(), "factory:Celestial 360 Orbit");
+    EXPECT_TRUE (p.presetModified);
+    EXPECT_TRUE (p.favourites.empty());
+    EXPECT_EQ (TaviAudioProcessor::getAppDataFolder().getChildFile ("favorites.txt").getSize(), 0);
+}
+
+TEST_F (PresetManager, ListIsSortedByPathAndHoldsOnlyPresetFiles)
+{
+    TaviAudioProcessor p;
+    for (const auto* name : { "b", "B", "a", "A b", "a.b" })
+        ASSERT_TRUE (presetFile (name).replaceWithText ("x"));
+    presetFolder().getChildFile ("notes.txt").replaceWithText ("x");
+    presetFolder().getChildFile ("Sub.tavipreset").createDirectory();
+
+    // By full path: "a.b.tavipreset" comes before "a.tavipreset".
+    const auto list = p.listUserPresets();
+    EXPECT_EQ (namesOnDisk (p), juce::StringArray ({ "A b", "B", "a.b", "a", "b" }));
+    ASSERT_EQ (list.size(), 5u);
+    EXPECT_EQ (list[1].file, presetFile ("B"));
+}
+
+TEST_F (PresetManager, FavouritesFileRoundTrip)
+{
+    const auto file = TaviAudioProcessor::getAppDataFolder().getChildFile ("favorites.txt");
+    ASSERT_TRUE (file.replaceWithText ("  user:Pad M1  \n\n   \r\nfactory:Zero\r\nfactory:Zero\n\tfactory:Abc"));
+
+    TaviAudioProcessor p;
+    EXPECT_EQ (p.favourites, (std::set<juce::String> { "factory:Abc", "factory:Zero", "user:Pad M1" }));
+
+    p.saveFavourites();
+    const auto expected = "factory:Abc\r\nfactory:Zero\r\nuser:Pad M1\r\n";
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    EXPECT_EQ (bytes, juce::MemoryBlock (expected, strlen (expected)));
+
+    EXPECT_TRUE (p.toggleFavourite ("factory:B"));
+    EXPECT_FALSE (p.toggleFavourite ("factory:B"));
+    juce::MemoryBlock again;
+    file.loadFileAsData (again);
+    EXPECT_EQ (again, bytes);
+
+    file.deleteFile();
+    EXPECT_FALSE (p.toggleFavourite (""));
+    EXPECT_FALSE (file.exists()) << "an empty key writes nothing";
+}
+
+TEST_F (PresetManager, UppercaseSortsBeforeLowercaseInFavourites)
+{
+    TaviAudioProcessor p;
+    p.toggleFavourite ("user:b");
+    p.toggleFavourite ("user:B");
+    p.toggleFavourite ("factory:a");
+    EXPECT_EQ (TaviAudioProcessor::getAppDataFolder().getChildFile ("favorites.txt").loadFileAsString(),
+               "factory:a\r\nuser:B\r\nuser:b\r\n");
+}
+
+TEST_F (PresetManager, FactoryIndexClampsToTheFullBank)
+{
+    TaviAudioProcessor p;
+    TAVI_REQUIRE_FULL_BANK (p);
+
+    p.setParameterPlain (ParamIDs::bypass, 1.0f, true);
+    p.loadFactoryPreset (100, true);
+    EXPECT_EQ (p.presetIndex, 39);
+    EXPECT_EQ (p.getCurrentPresetName(), "Portal Time-Warp");
+    EXPECT_EQ (plainValue (p, ParamIDs::bypass), 0.0f);
+    EXPECT_FALSE (p.presetModified);
+
+    p.loadFactoryPreset (-5, false);
+    EXPECT_EQ (p.presetIndex, 0);
+}
