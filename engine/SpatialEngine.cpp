@@ -1,17 +1,166 @@
 #include "engine/SpatialEngine.h"
 
+#include "engine/OutputStage.h"
+
+#include <limits>
+
 namespace Tavi
 {
 
 void SpatialEngine::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate > 8000.0 ? newSampleRate : 48000.0;
+    sampleRate = newSampleRate > minimumSampleRate ? newSampleRate : fallbackSampleRate;
+    renderConstants = SourceRenderConstants (sampleRate);
+
+    sourceLines.prepare (sampleRate);
+    reflections.prepare (sampleRate);
+
+    controls.prepare (sampleRate);
+    sourceA.prepare (sampleRate);
+    sourceB.prepare (sampleRate);
+    motion.setSampleRate (sampleRate);
+
     reset();
 }
 
-void SpatialEngine::reset() {}
+void SpatialEngine::reset() noexcept
+{
+    sourceLines.clear();
+    reflections.clear();
+    crossover.reset();
+    sourceA.reset();
+    sourceB.reset();
+    motion.reset();
+    peakHoldL = peakHoldR = 0.0f;
+}
 
-// Placeholder until the renderer lands: audio passes through unchanged.
-void SpatialEngine::process (juce::AudioBuffer<float>&, const EngineSettings&, double, bool, double, EngineReadout&) noexcept {}
+void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
+                             double bpm, bool isPlaying, double ppqPosition, EngineReadout& readout) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    if (numChannels <= 0 || numSamples <= 0)
+        return;
+
+    if (! (bpm >= 20.0 && bpm <= 300.0))
+        bpm = 120.0;
+
+    controls.setTargets (settings);
+    const bool crossoverOn = crossover.update (settings.monoBassHz, sampleRate);
+    motion.beginBlock (settings, { bpm, isPlaying, ppqPosition });
+    const float peakDecay = std::exp (-1.0f / static_cast<float> (sampleRate * peakDecaySeconds));
+
+    // getWritePointer marks the buffer as not silent.
+    float* left = buffer.getWritePointer (0);
+    float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    blockPeakL = blockPeakR = 0.0f;
+    FieldPosition last;
+    if (settings.dualMode)
+        last = crossoverOn ? renderSamples<true, true> (left, right, numSamples)
+                           : renderSamples<true, false> (left, right, numSamples);
+    else
+        last = crossoverOn ? renderSamples<false, true> (left, right, numSamples)
+                           : renderSamples<false, false> (left, right, numSamples);
+
+    const float decay = std::pow (peakDecay, static_cast<float> (numSamples));
+    peakHoldL = std::max (peakHoldL * decay, blockPeakL);
+    peakHoldR = std::max (peakHoldR * decay, blockPeakR);
+
+    EngineReadout::store (readout.sourceX, last.x);
+    EngineReadout::store (readout.sourceY, last.y);
+    EngineReadout::store (readout.mirrorX, -last.x);
+    EngineReadout::store (readout.mirrorY, -last.y);
+    EngineReadout::store (readout.inputLevel, juce::jlimit (0.0f, 1.0f, motion.getInputEnvelope() * 2.4f));
+    EngineReadout::store (readout.peakLeft, juce::jlimit (0.0f, 1.0f, peakHoldL));
+    EngineReadout::store (readout.peakRight, juce::jlimit (0.0f, 1.0f, peakHoldR));
+}
+
+namespace
+{
+    // Non-finite input would poison every filter and delay line for good; it is rendered as silence.
+    inline float finiteOrZero (float x) noexcept
+    {
+        return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+    }
+}
+
+template <bool dualMode, bool crossoverOn>
+FieldPosition SpatialEngine::renderSamples (float* left, float* right, int numSamples) noexcept
+{
+    constexpr float airThreshold = 0.001f;
+    FieldPosition p;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float inL = finiteOrZero (left[n]);
+        const float inR = right != nullptr ? finiteOrZero (right[n]) : inL;
+
+        const auto c = controls.next();
+        p = motion.next (inL, inR, c);
+
+        // Mono bass.
+        float low = 0.0f, hiL = inL, hiR = inR;
+        if constexpr (crossoverOn)
+        {
+            const auto split = crossover.process (inL, inR);
+            low = split.low;
+            hiL = split.highL;
+            hiR = split.highR;
+        }
+
+        // Source rendering.
+        const float r = std::sqrt (p.x * p.x + p.y * p.y);
+        float wL, wR, send;
+        if constexpr (dualMode)
+        {
+            sourceLines.write (0, hiL);
+            sourceLines.write (1, hiL);
+            sourceLines.write (2, hiR);
+            sourceLines.write (3, hiR);
+            const auto a = sourceA.render (sourceLines, 0, 1, p.x, p.y, r, c.depth, c.doppler, renderConstants);
+            const auto b = sourceB.render (sourceLines, 2, 3, -p.x, -p.y, r, c.depth, c.doppler, renderConstants);
+            wL = (a.left + b.left) * 0.72f;
+            wR = (a.right + b.right) * 0.72f;
+            send = (0.7f * r + 0.3f) * c.air;
+        }
+        else
+        {
+            const float mid = (hiL + hiR) * 0.5f;
+            const float side = (hiL - hiR) * 0.5f * (1.0f - 0.45f * c.depth);
+            sourceLines.write (0, mid + side);
+            sourceLines.write (1, mid - side);
+            const auto a = sourceA.render (sourceLines, 0, 1, p.x, p.y, r, c.depth, c.doppler, renderConstants);
+            wL = a.left;
+            wR = a.right;
+            send = (0.72f * r + 0.28f) * c.air;
+        }
+        sourceLines.advance();
+
+        // Distance air.
+        float rL = 0.0f, rR = 0.0f;
+        if (c.air > airThreshold)
+        {
+            const auto reflected = reflections.process (send * wL, send * wR, c.air);
+            rL = reflected.left;
+            rR = reflected.right;
+        }
+
+        // Mix, bypass, limit.
+        const float wetL = wL + low + rL;
+        const float wetR = wR + low + rR;
+        const float outL = OutputStage::softLimit (OutputStage::mixAndBypass (inL, wetL, c.mix, c.bypassGain));
+        const float outR = OutputStage::softLimit (OutputStage::mixAndBypass (inR, wetR, c.mix, c.bypassGain));
+
+        left[n] = outL;
+        if (right != nullptr)
+            right[n] = outR;
+
+        blockPeakL = std::max (blockPeakL, std::abs (outL));
+        blockPeakR = std::max (blockPeakR, std::abs (outR));
+    }
+
+    return p;
+}
 
 } // namespace Tavi

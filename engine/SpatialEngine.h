@@ -1,7 +1,13 @@
 #pragma once
 
+#include "engine/ControlSmoothers.h"
 #include "engine/EngineReadout.h"
 #include "engine/EngineSettings.h"
+#include "engine/MonoBassCrossover.h"
+#include "engine/MotionGenerator.h"
+#include "engine/ReflectionNetwork.h"
+#include "engine/SourceDelayLines.h"
+#include "engine/SourceRenderer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -12,17 +18,41 @@ namespace Tavi
 class SpatialEngine
 {
 public:
+    static constexpr double minimumSampleRate = 8000.0, fallbackSampleRate = 48000.0;
+    static constexpr double peakDecaySeconds = 0.14;
+
     SpatialEngine() = default;
 
+    // Sizes and clears the buffers (allocates), sets the ramp lengths, snaps the smoothers, resets.
     void prepare (double sampleRate);
-    void reset();
+
+    // Clears the audio history and the motion state; the smoothers keep their values.
+    void reset() noexcept;
+
+    // Renders the block in place and publishes the read-out.
     void process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
                   double bpm, bool isPlaying, double ppqPosition, EngineReadout& readout) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
+    int getDelayLineSize() const noexcept { return sourceLines.getSize(); }
+    int getReflectionLength (int line) const noexcept { return reflections.getLength (line); }
 
 private:
-    double sampleRate = 48000.0;
+    template <bool dualMode, bool crossoverOn>
+    FieldPosition renderSamples (float* left, float* right, int numSamples) noexcept;
+
+    double sampleRate = fallbackSampleRate;
+    SourceRenderConstants renderConstants;
+
+    ControlSmoothers controls;
+    MotionGenerator motion;
+    MonoBassCrossover crossover;
+    SourceDelayLines sourceLines;
+    SourceRenderer sourceA, sourceB;
+    ReflectionNetwork reflections;
+
+    float peakHoldL = 0.0f, peakHoldR = 0.0f;
+    float blockPeakL = 0.0f, blockPeakR = 0.0f;
 };
 
 } // namespace Tavi

@@ -1,0 +1,55 @@
+#include "engine/MotionGenerator.h"
+
+#include "engine/SyncRateTable.h"
+
+namespace Tavi
+{
+
+void MotionGenerator::setSampleRate (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    follower.setSampleRate (sampleRate);
+    kG = onePoleCoefficient (sampleRate, stepGlideSeconds);
+}
+
+void MotionGenerator::reset() noexcept
+{
+    phase = 0.0;
+    for (int i = 0; i < 3; ++i)
+        driftPhases[i] = startDriftPhases[i];
+    stepTargetPoint = stepCurrent = { 0.65f, 0.35f };
+    lastStepIndex = -1;
+    follower.reset();
+}
+
+void MotionGenerator::beginBlock (const EngineSettings& settings, const TransportState& transport) noexcept
+{
+    const double cycles = cyclesPerQuarter (juce::jlimit (0, 8, settings.syncRate));
+    const double rate = settings.sync ? cycles * transport.bpm / 60.0
+                                      : static_cast<double> (juce::jlimit (0.05f, 12.0f, settings.freeHz));
+
+    direction = settings.reverseDir ? -1.0f : 1.0f;
+
+    if (settings.sync && transport.isPlaying && transport.ppqPosition >= 0.0 && std::isfinite (transport.ppqPosition))
+    {
+        double locked = std::fmod (cycles * transport.ppqPosition, 1.0);
+        if (locked < 0.0)
+            locked += 1.0;
+        phase = settings.reverseDir ? 1.0 - locked : locked;
+    }
+
+    phaseIncrement = rate / sampleRate * static_cast<double> (direction);
+
+    mode = static_cast<MotionMode> (juce::jlimit (0, 5, settings.mode));
+    reactOn = settings.reactOn;
+
+    const double driftSpeed = std::max (rate, 0.15);
+    driftIncrements[0] = 0.71 * driftSpeed / sampleRate;
+    driftIncrements[1] = 1.13 * driftSpeed / sampleRate;
+    driftIncrements[2] = 0.43 * driftSpeed / sampleRate;
+
+    constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+    rotor.start (twoPi * phase, twoPi * phaseIncrement);
+}
+
+} // namespace Tavi

@@ -1,0 +1,109 @@
+#include "engine/FastMath.h"
+#include "engine/SineCosineRotor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+
+namespace Tavi
+{
+namespace
+{
+
+// Relative error against the double-precision library over n points of [from, to].
+template <typename Approximation, typename Reference>
+double maxRelativeError (double from, double to, int n, Approximation approximation, Reference reference)
+{
+    double worst = 0.0;
+    for (int i = 0; i <= n; ++i)
+    {
+        const auto x = static_cast<float> (from + (to - from) * i / n);
+        const double exact = reference (static_cast<double> (x));
+        worst = std::max (worst, std::abs (static_cast<double> (approximation (x)) - exact) / std::abs (exact));
+    }
+    return worst;
+}
+
+// One float ulp relative is 2^-23 = 1.19e-7; the library's own float calls stay within about one ulp.
+constexpr double floatUlp = 1.1920929e-7;
+
+TEST (FastMath, ExponentialsStayWithinAFloatUlp)
+{
+    struct Case
+    {
+        const char* what;
+        double from, to;
+        std::function<float (float)> approximation;
+        std::function<double (double)> reference;
+    };
+    const Case cases[] {
+        { "exp2 over [-126, 126]", -126.0, 126.0, [] (float x) { return FastMath::exp2 (x); }, [] (double x) { return std::exp2 (x); } },
+        { "exp over [-20, 2] (filter coefficients)", -20.0, 2.0, [] (float x) { return FastMath::exp (x); }, [] (double x) { return std::exp (x); } },
+        { "0.16^x over [0, 1] (head shadow)", 0.0, 1.0, [] (float x) { return FastMath::powWithLog2Base (std::log2 (0.16), x); },
+          [] (double x) { return std::pow (0.16, x); } },
+        { "0.24^x over [0, 1] (distance filter)", 0.0, 1.0, [] (float x) { return FastMath::powWithLog2Base (std::log2 (0.24), x); },
+          [] (double x) { return std::pow (0.24, x); } },
+    };
+    for (const auto& c : cases)
+    {
+        const double error = maxRelativeError (c.from, c.to, 200000, c.approximation, c.reference);
+        std::cout << "  " << c.what << ": max relative error " << error << " (" << error / floatUlp << " ulp)\n";
+        EXPECT_LT (error, 0.6 * floatUlp) << c.what;
+    }
+
+    EXPECT_EQ (FastMath::exp2 (0.0), 1.0f);
+    EXPECT_EQ (FastMath::exp2 (-3.0), 0.125f);
+    EXPECT_EQ (FastMath::exp2 (-500.0), std::exp2 (-126.0f)) << "clamped, no denormals";
+    EXPECT_EQ (FastMath::powWithLog2Base (std::log2 (0.16), 0.0f), 1.0f);
+}
+
+TEST (FastMath, QuarterCircleSineAndCosine)
+{
+    double worst = 0.0;
+    const int n = 200000;
+    for (int i = 0; i <= n; ++i)
+    {
+        const auto phi = static_cast<float> (M_PI / 2.0 * i / n);
+        const auto sc = FastMath::quarterSineCosine (phi);
+        worst = std::max ({ worst, std::abs (sc.sine - std::sin (static_cast<double> (phi))),
+                            std::abs (sc.cosine - std::cos (static_cast<double> (phi))) });
+    }
+    std::cout << "  pan sine/cosine over [0, pi/2]: max absolute error " << worst << "\n";
+    EXPECT_LT (worst, 0.6 * floatUlp);
+
+    const auto zero = FastMath::quarterSineCosine (0.0f);
+    EXPECT_EQ (zero.sine, 0.0f);
+    EXPECT_EQ (zero.cosine, 1.0f);
+    EXPECT_EQ (FastMath::quarterSineCosine (static_cast<float> (M_PI / 2.0)).sine, 1.0f);
+}
+
+TEST (FastMath, RotorTracksTheLibraryOverLongRuns)
+{
+    // A phase in [0, 1) advanced by a fixed increment, as the trajectories run it.
+    struct Case
+    {
+        double startPhase, increment;
+    };
+    for (const auto& c : { Case { 0.0, 12.0 / 8001.0 }, Case { 0.2, -0.05 / 192000.0 }, Case { 0.9, 20.0 / 44100.0 } })
+    {
+        SineCosineRotor rotor;
+        rotor.start (2.0 * M_PI * c.startPhase, 2.0 * M_PI * c.increment);
+        double phase = c.startPhase, worst = 0.0;
+        for (int i = 0; i < 1000000; ++i)
+        {
+            phase += c.increment;
+            while (phase >= 1.0) phase -= 1.0;
+            while (phase < 0.0) phase += 1.0;
+            const double angle = 2.0 * M_PI * phase;
+            rotor.advance (angle);
+            worst = std::max ({ worst, std::abs (rotor.sine() - std::sin (angle)), std::abs (rotor.cosine() - std::cos (angle)) });
+        }
+        std::cout << "  rotor, phase increment " << c.increment << ": max absolute error " << worst << "\n";
+        EXPECT_LT (worst, 1.0e-12);
+    }
+}
+
+} // namespace
+} // namespace Tavi
