@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the whole test suite with sanitizers, in a build folder of its own, and runs it.
+#
+#   scripts/sanitize.sh asan [--fuzz-seconds N] [--build-only]
+#       clang++, AddressSanitizer + UndefinedBehaviorSanitizer (every UB report is fatal), in build-asan.
+#       Also builds the libFuzzer targets of tests/fuzz; the test run includes each of them for
+#       N seconds (default 20) on its committed seed corpus.
+#   scripts/sanitize.sh tsan [--build-only]
+#       clang++, ThreadSanitizer, in build-tsan. The thread stress test runs for
+#       TAVI_STRESS_SECONDS (default 5 here) instead of its short default.
+#
+#   --build-only   configure and build, run nothing (scripts/fuzz.sh uses it).
+#
+# Environment: JOBS (parallel build and test jobs, default: all cores), SANITIZE_BUILD_DIR
+# (build folder instead of build-asan / build-tsan). Reports from third-party libraries that
+# we cannot fix are suppressed by the files in tests/sanitizers/, each line with its reason.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="${JOBS:-$(nproc)}"
+
+usage() { sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2; }
+
+[ $# -ge 1 ] || usage
+variant="$1"; shift
+fuzz_seconds=20
+build_only=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --fuzz-seconds) [ $# -ge 2 ] || usage; fuzz_seconds="$2"; shift 2 ;;
+        --build-only) build_only=1; shift ;;
+        *) usage ;;
+    esac
+done
+[[ "$fuzz_seconds" =~ ^[0-9]+$ ]] || usage
+
+supp="$here/tests/sanitizers"
+case "$variant" in
+    asan)
+        build_dir="${SANITIZE_BUILD_DIR:-$here/build-asan}"
+        # fuzzer-no-link gives every file the coverage hooks libFuzzer steers by; only the fuzz
+        # executables link the fuzzer runtime itself.
+        sanitizers="address,undefined,fuzzer-no-link"
+        extra_flags="-fno-sanitize-recover=undefined"
+        targets=(tavi-tests tavi-fuzz)
+        extra_cmake=(-DTAVI_FUZZ=ON -DTAVI_FUZZ_SECONDS="$fuzz_seconds")
+        ;;
+    tsan)
+        build_dir="${SANITIZE_BUILD_DIR:-$here/build-tsan}"
+        sanitizers="thread"
+        extra_flags=""
+        targets=(tavi-tests)
+        extra_cmake=(-DTAVI_FUZZ=OFF)
+        ;;
+    *) usage ;;
+esac
+
+command -v clang++ >/dev/null || { echo "clang++ is missing: run scripts/install-deps.sh" >&2; exit 1; }
+
+cmake -S "$here" -B "$build_dir" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$extra_flags" -DCMAKE_CXX_FLAGS="$extra_flags" \
+    -DTAVI_SANITIZE="$sanitizers" \
+    "${extra_cmake[@]}"
+cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
+
+[ "$build_only" -eq 1 ] && exit 0
+
+# Every report fails the run; leaks are checked at exit.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
+if [ "$variant" = tsan ]; then
+    export TAVI_STRESS_SECONDS="${TAVI_STRESS_SECONDS:-5}"
+fi
+
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1800

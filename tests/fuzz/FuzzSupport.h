@@ -1,0 +1,139 @@
+#pragma once
+
+// Shared by the fuzz targets: one-time set-up and the checks every target runs on the
+// processor an input has been through. A failed check aborts, which libFuzzer reports as a
+// crash and keeps the input.
+
+#include "plugin/TaviAudioProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Tavi::Fuzzing
+{
+
+[[noreturn]] inline void fail (const char* what, const juce::String& detail = {})
+{
+    std::fprintf (stderr, "fuzz check failed: %s %s\n", what, detail.toRawUTF8());
+    std::abort();
+}
+
+inline void check (bool condition, const char* what, const juce::String& detail = {})
+{
+    if (! condition)
+        fail (what, detail);
+}
+
+// JUCE's message manager on this thread (so it is the message thread of every processor), and
+// HOME in a fresh temporary folder, removed at exit, so no input touches the real user folder.
+inline void initialise()
+{
+    static bool initialised = false;
+    if (initialised)
+        return;
+    initialised = true;
+
+    static juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                 .getNonexistentChildFile ("tavi-fuzz-home", "", false);
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::unsetenv ("XDG_CONFIG_HOME");
+    std::atexit ([] { home.deleteRecursively(); });
+
+    static juce::ScopedJuceInitialiser_GUI juce;
+}
+
+// Every parameter holds a finite value inside its range.
+inline void checkParameters (TaviAudioProcessor& p)
+{
+    for (auto* param : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        check (ranged != nullptr, "parameter type");
+        const auto id = ranged->getParameterID();
+        const float normalised = ranged->getValue();
+        check (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f, "normalised value", id);
+
+        const auto& range = ranged->getNormalisableRange();
+        const auto* cell = p.parameters.getRawParameterValue (id);
+        check (cell != nullptr, "raw value cell", id);
+        const float plain = cell->load();
+        check (std::isfinite (plain) && plain >= range.start && plain <= range.end, "plain value",
+               id + " = " + juce::String (plain));
+    }
+}
+
+// Every LFO slot holds clamped settings.
+inline void checkLfoSlots (const TaviAudioProcessor& p)
+{
+    for (int slot = 0; slot < numKnobSlots; ++slot)
+    {
+        const auto s = p.lfoBank.getSlot (slot);
+        check (s.shape >= 0 && s.shape <= 4, "lfo shape");
+        check (s.rate >= 0 && s.rate <= 8, "lfo rate");
+        check (std::isfinite (s.depth) && s.depth >= -1.0f && s.depth <= 1.0f, "lfo depth");
+        check (std::isfinite (p.lfoBank.getOutput (slot)), "lfo output");
+    }
+}
+
+inline void checkPresetFields (const TaviAudioProcessor& p)
+{
+    check (p.presetIndex >= 0 && p.presetIndex < (int) p.factoryPresets.size(), "preset index");
+}
+
+// Renders a few blocks of a sine through the processor: the output stays finite and bounded.
+inline void checkRender (TaviAudioProcessor& p, int numBlocks = 3, int blockSize = 256)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * blockSize + i)));
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float x = buffer.getSample (ch, i);
+                check (std::isfinite (x) && std::abs (x) <= 4.0f, "rendered sample", juce::String (x));
+            }
+    }
+    check (std::isfinite (p.readout.sourceX.load()) && std::isfinite (p.readout.sourceY.load()), "readout");
+}
+
+inline void checkProcessor (TaviAudioProcessor& p)
+{
+    checkParameters (p);
+    checkLfoSlots (p);
+    checkPresetFields (p);
+    checkRender (p);
+}
+
+// The document a saved state holds: the framework's wrapper, a TaviState root, the three
+// added children exactly once each and no more than the table and the bank can hold.
+inline void checkSavedState (TaviAudioProcessor& p, const juce::MemoryBlock& saved)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    check (xml != nullptr, "saved state parses");
+    check (xml->hasTagName ("TaviState"), "saved state root");
+
+    const auto count = [&xml] (const char* tag) {
+        int n = 0;
+        for (auto* child : xml->getChildWithTagNameIterator (tag))
+            n += child != nullptr ? 1 : 0;
+        return n;
+    };
+    check (count ("KnobLfos") == 1 && count ("KnobLocks") == 1 && count ("MidiMappings") == 1,
+           "saved state children");
+    check (xml->getChildByName ("KnobLfos")->getNumChildElements() <= numKnobSlots, "saved slots");
+    check (xml->getChildByName ("MidiMappings")->getNumChildElements() <= MidiMappingTable::maxMappings,
+           "saved mappings");
+    const int index = xml->getIntAttribute ("presetIndex", -1);
+    check (index >= 0 && index < (int) p.factoryPresets.size(), "saved preset index");
+}
+
+} // namespace Tavi::Fuzzing
