@@ -1,6 +1,8 @@
 #include "plugin/TaviAudioProcessor.h"
+#include "plugin/UntrustedXml.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tavi
 {
@@ -33,6 +35,22 @@ namespace
                 root.removeChild (i, nullptr);
         root.appendChild (child, nullptr);
     }
+
+    // A saved value that is not a number has no place in any range: its PARAM takes the
+    // parameter's current value, as if it had not been saved.
+    void keepCurrentValuesForNaN (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto child : root)
+        {
+            if (! child.hasType ("PARAM") || ! child.hasProperty ("value")
+                || ! std::isnan ((double) child.getProperty ("value")))
+                continue;
+            if (const auto* param = parameters.getParameter (child.getProperty ("id").toString()))
+                child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
+            else
+                child.removeProperty ("value", nullptr);
+        }
+    }
 } // namespace
 
 void TaviAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -62,13 +80,14 @@ void TaviAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TaviAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = getUntrustedXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
         return;
+    keepCurrentValuesForNaN (tree, parameters);
 
     const int lastPreset = std::max (0, (int) factoryPresets.size() - 1);
     presetIndex = std::clamp ((int) tree.getProperty (presetIndexId, 0), 0, lastPreset);

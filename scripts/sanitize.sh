@@ -33,7 +33,6 @@ while [ $# -gt 0 ]; do
 done
 [[ "$fuzz_seconds" =~ ^[0-9]+$ ]] || usage
 
-supp="$here/tests/sanitizers"
 case "$variant" in
     asan)
         build_dir="${SANITIZE_BUILD_DIR:-$here/build-asan}"
@@ -66,11 +65,7 @@ cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
 
 [ "$build_only" -eq 1 ] && exit 0
 
-# Every report fails the run; leaks are checked at exit.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
-export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
+source "$here/scripts/sanitizer-env.sh"
 if [ "$variant" = tsan ]; then
     export TAVI_STRESS_SECONDS="${TAVI_STRESS_SECONDS:-5}"
 fi

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     {
         const auto before = stateOf (p);
-        const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+        const auto text = juce::String::createStringFromData (data, (int) size); // as files are read
         checkApplied (p, p.applyPresetXml (text, true), before);
     }
 

@@ -6,6 +6,15 @@
 
 using namespace Tavi;
 
+namespace
+{
+    juce::String textOf (const juce::MemoryBlock& state)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        return xml != nullptr ? xml->toString() : juce::String ("(unreadable)");
+    }
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     Fuzzing::initialise();
@@ -30,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     copy.setStateInformation (saved.getData(), (int) saved.getSize());
     juce::MemoryBlock savedAgain;
     copy.getStateInformation (savedAgain);
-    Fuzzing::check (savedAgain == saved, "restore of a saved state saves the same state",
-                    saved.toString() + "\n" + savedAgain.toString());
+    if (! (savedAgain == saved))
+        Fuzzing::fail ("restore of a saved state saves the same state",
+                       "\n" + textOf (saved) + "\n" + textOf (savedAgain));
     return 0;
 }

@@ -9,8 +9,13 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// The entry points libFuzzer calls; each target defines both.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
 namespace Tavi::Fuzzing
 {
@@ -43,7 +48,8 @@ inline void initialise()
     ::unsetenv ("XDG_CONFIG_HOME");
     std::atexit ([] { home.deleteRecursively(); });
 
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: JUCE's own statics are gone by the time an exit handler could run.
+    juce::initialiseJuce_GUI();
 }
 
 // Every parameter holds a finite value inside its range.

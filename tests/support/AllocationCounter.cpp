@@ -3,8 +3,15 @@
 #include <cstdlib>
 #include <new>
 
-// Sanitizers bring their own malloc; wrapping it there would bypass them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
+// Sanitizers bring their own malloc; wrapping it there would bypass them. gcc names them with
+// __SANITIZE_*__ macros, clang (before 15) only through __has_feature.
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define TAVI_SANITIZED_BUILD 1
+ #endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__) || defined(TAVI_SANITIZED_BUILD)
  #define TAVI_COUNT_MALLOC 0
 #elif defined(__GLIBC__)
  #define TAVI_COUNT_MALLOC 1
