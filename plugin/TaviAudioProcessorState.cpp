@@ -36,14 +36,14 @@ namespace
         root.appendChild (child, nullptr);
     }
 
-    // A saved value that is not a number has no place in any range: its PARAM takes the
-    // parameter's current value, as if it had not been saved.
+    // A saved value that is not a number has no place in any range: the parameter keeps its
+    // current value, as if none had been saved. (The parameter tree takes a value from every
+    // child that names a parameter by its id, whatever the child's type.)
     void keepCurrentValuesForNaN (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
     {
         for (auto child : root)
         {
-            if (! child.hasType ("PARAM") || ! child.hasProperty ("value")
-                || ! std::isnan ((double) child.getProperty ("value")))
+            if (! child.hasProperty ("value") || ! std::isnan ((double) child.getProperty ("value")))
                 continue;
             if (const auto* param = parameters.getParameter (child.getProperty ("id").toString()))
                 child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);

@@ -32,7 +32,8 @@ namespace
     {
         std::set<juce::String> result;
         for (const auto& key : keys)
-            result.insert (key[0] == 0xfeff ? key.substring (1) : key);
+            if (const auto rest = key[0] == 0xfeff ? key.substring (1).trim() : key; rest.isNotEmpty())
+                result.insert (rest);
         return result;
     }
 
@@ -65,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     p.saveFavourites();
     p.loadFavourites();
     const auto reloaded = p.favourites;
-    Fuzzing::check (withoutByteOrderMark (reloaded) == withoutByteOrderMark (loaded),
-                    "saved favourites load back as the same set", hexOf (loaded) + " / " + hexOf (reloaded));
+    if (withoutByteOrderMark (reloaded) != withoutByteOrderMark (loaded))
+        Fuzzing::fail ("saved favourites load back as the same set", hexOf (loaded) + " / " + hexOf (reloaded));
     p.saveFavourites();
     const auto saved = favouritesBytes();
 

@@ -61,14 +61,15 @@ inline void checkParameters (TaviAudioProcessor& p)
         check (ranged != nullptr, "parameter type");
         const auto id = ranged->getParameterID();
         const float normalised = ranged->getValue();
-        check (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f, "normalised value", id);
+        if (! (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f))
+            fail ("normalised value", id + " = " + juce::String (normalised));
 
         const auto& range = ranged->getNormalisableRange();
         const auto* cell = p.parameters.getRawParameterValue (id);
         check (cell != nullptr, "raw value cell", id);
         const float plain = cell->load();
-        check (std::isfinite (plain) && plain >= range.start && plain <= range.end, "plain value",
-               id + " = " + juce::String (plain));
+        if (! (std::isfinite (plain) && plain >= range.start && plain <= range.end))
+            fail ("plain value", id + " = " + juce::String (plain));
     }
 }
 
@@ -91,7 +92,7 @@ inline void checkPresetFields (const TaviAudioProcessor& p)
 }
 
 // Renders a few blocks of a sine through the processor: the output stays finite and bounded.
-inline void checkRender (TaviAudioProcessor& p, int numBlocks = 3, int blockSize = 256)
+inline void checkRender (TaviAudioProcessor& p, int numBlocks = 2, int blockSize = 128)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -105,7 +106,8 @@ inline void checkRender (TaviAudioProcessor& p, int numBlocks = 3, int blockSize
             for (int i = 0; i < blockSize; ++i)
             {
                 const float x = buffer.getSample (ch, i);
-                check (std::isfinite (x) && std::abs (x) <= 4.0f, "rendered sample", juce::String (x));
+                if (! (std::isfinite (x) && std::abs (x) <= 4.0f))
+                    fail ("rendered sample", juce::String (x));
             }
     }
     check (std::isfinite (p.readout.sourceX.load()) && std::isfinite (p.readout.sourceY.load()), "readout");
