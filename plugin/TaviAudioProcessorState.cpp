@@ -80,12 +80,8 @@ void TaviAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TaviAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getUntrustedXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    auto tree = readUntrustedXmlFromBinary (data, sizeInBytes);
+    if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
         return;
     keepCurrentValuesForNaN (tree, parameters);
 

@@ -118,12 +118,8 @@ void TaviAudioProcessor::loadFactoryPreset (int index, bool notify)
 
 bool TaviAudioProcessor::applyPresetXml (const juce::String& xmlText, bool notify)
 {
-    const auto xml = parseUntrustedXml (xmlText);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return false;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    const auto tree = readUntrustedXml (xmlText);
+    if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
         return false;
 
     suppressModified = true;

@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const auto before = stateOf (p);
         const auto text = juce::String::createStringFromData (data, (int) size); // as files are read
+        Fuzzing::checkAcceptedTree (readUntrustedXml (text));
         checkApplied (p, p.applyPresetXml (text, true), before);
     }
 

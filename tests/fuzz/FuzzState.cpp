@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (std::size_t) std::numeric_limits<int>::max())
         return 0;
 
+    Fuzzing::checkAcceptedTree (readUntrustedXmlFromBinary (data, (int) size));
+
     TaviAudioProcessor restored;
     restored.prepareToPlay (48000.0, 256);
     restored.setStateInformation (data, (int) size);

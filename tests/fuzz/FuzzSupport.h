@@ -5,10 +5,13 @@
 // crash and keeps the input.
 
 #include "plugin/TaviAudioProcessor.h"
+#include "plugin/UntrustedXml.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +53,19 @@ inline void initialise()
 
     // Never shut down: JUCE's own statics are gone by the time an exit handler could run.
     juce::initialiseJuce_GUI();
+}
+
+// What the untrusted-XML readers let through nests no deeper than they promise.
+inline void checkAcceptedTree (const juce::ValueTree& tree)
+{
+    const std::function<int (const juce::ValueTree&)> depthOf = [&depthOf] (const juce::ValueTree& t) {
+        int deepest = 0;
+        for (const auto& child : t)
+            deepest = std::max (deepest, depthOf (child));
+        return deepest + 1;
+    };
+    if (tree.isValid())
+        check (depthOf (tree) <= maxXmlElementDepth, "accepted XML nests too deep");
 }
 
 // Every parameter holds a finite value inside its range.
@@ -122,25 +138,26 @@ inline void checkProcessor (TaviAudioProcessor& p)
 }
 
 // The document a saved state holds: the framework's wrapper, a TaviState root, the three
-// added children exactly once each and no more than the table and the bank can hold.
+// added children exactly once each and no more than the table and the bank can hold. Read as a
+// value tree, whose names compare exactly (XmlElement's tag look-ups ignore case).
 inline void checkSavedState (TaviAudioProcessor& p, const juce::MemoryBlock& saved)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     check (xml != nullptr, "saved state parses");
-    check (xml->hasTagName ("TaviState"), "saved state root");
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    check (tree.hasType ("TaviState"), "saved state root");
 
-    const auto count = [&xml] (const char* tag) {
+    const auto count = [&tree] (const char* type) {
         int n = 0;
-        for (auto* child : xml->getChildWithTagNameIterator (tag))
-            n += child != nullptr ? 1 : 0;
+        for (const auto& child : tree)
+            n += child.hasType (type) ? 1 : 0;
         return n;
     };
-    check (count ("KnobLfos") == 1 && count ("KnobLocks") == 1 && count ("MidiMappings") == 1,
-           "saved state children");
-    check (xml->getChildByName ("KnobLfos")->getNumChildElements() <= numKnobSlots, "saved slots");
-    check (xml->getChildByName ("MidiMappings")->getNumChildElements() <= MidiMappingTable::maxMappings,
-           "saved mappings");
-    const int index = xml->getIntAttribute ("presetIndex", -1);
+    if (count ("KnobLfos") != 1 || count ("KnobLocks") != 1 || count ("MidiMappings") != 1)
+        fail ("saved state children", xml->toString());
+    check (tree.getChildWithName ("KnobLfos").getNumChildren() <= numKnobSlots, "saved slots");
+    check (tree.getChildWithName ("MidiMappings").getNumChildren() <= MidiMappingTable::maxMappings, "saved mappings");
+    const int index = tree.getProperty ("presetIndex", -1);
     check (index >= 0 && index < (int) p.factoryPresets.size(), "saved preset index");
 }
 

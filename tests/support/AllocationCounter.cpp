@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <new>
 
-// Sanitizers bring their own malloc; wrapping it there would bypass them. gcc names them with
+// Sanitizers bring their own malloc and operator new (ThreadSanitizer's cannot be replaced);
+// there, the allocator's own hooks count every allocation. gcc names the sanitizers with
 // __SANITIZE_*__ macros, clang (before 15) only through __has_feature.
 #if defined(__has_feature)
  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
@@ -12,10 +13,13 @@
 #endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__) || defined(TAVI_SANITIZED_BUILD)
- #define TAVI_COUNT_MALLOC 0
+ #define TAVI_SANITIZER_HOOKS 1
+ #define TAVI_COUNT_MALLOC 1
 #elif defined(__GLIBC__)
+ #define TAVI_SANITIZER_HOOKS 0
  #define TAVI_COUNT_MALLOC 1
 #else
+ #define TAVI_SANITIZER_HOOKS 0
  #define TAVI_COUNT_MALLOC 0
 #endif
 
@@ -30,6 +34,18 @@ namespace
             ++allocationCount;
     }
 }
+
+#if TAVI_SANITIZER_HOOKS
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                        void (*) (const volatile void*));
+
+namespace
+{
+    void onMalloc (const volatile void*, std::size_t) { noteAllocation(); }
+    void onFree (const volatile void*) {}
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree);
+}
+#else
 
 #if TAVI_COUNT_MALLOC
 extern "C"
@@ -114,6 +130,8 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::fr
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+
+#endif // TAVI_SANITIZER_HOOKS
 
 namespace Tavi::Testing
 {

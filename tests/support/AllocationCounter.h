@@ -4,7 +4,8 @@ namespace Tavi::Testing
 {
 
 // Counts the heap allocations made on the calling thread while it is alive: every form of
-// operator new and, outside sanitizer builds, malloc, calloc and realloc. Scopes may nest.
+// operator new and malloc, calloc and realloc (in sanitizer builds through the allocator's
+// hooks). Scopes may nest.
 //
 //     ScopedAllocationCounter counter;
 //     engine.process (...);
