@@ -26,15 +26,18 @@ namespace
         return lines.joinIntoString (",");
     }
 
-    // A first key that starts with U+FEFF is saved at the very start of the file, where reading
-    // takes it for a byte-order mark; that one character is not expected to survive.
-    std::set<juce::String> withoutByteOrderMark (const std::set<juce::String>& keys)
+    // What saving and reading back gives: the file is written in set order, and reading takes a
+    // U+FEFF at the very start of the file for a byte-order mark, so the first key loses one.
+    std::set<juce::String> afterRoundTrip (std::set<juce::String> keys)
     {
-        std::set<juce::String> result;
-        for (const auto& key : keys)
-            if (const auto rest = key[0] == 0xfeff ? key.substring (1).trim() : key; rest.isNotEmpty())
-                result.insert (rest);
-        return result;
+        if (! keys.empty() && keys.begin()->startsWithChar (0xfeff))
+        {
+            const auto rest = keys.begin()->substring (1).trim();
+            keys.erase (keys.begin());
+            if (rest.isNotEmpty())
+                keys.insert (rest);
+        }
+        return keys;
     }
 
     TaviAudioProcessor& processor()
@@ -66,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     p.saveFavourites();
     p.loadFavourites();
     const auto reloaded = p.favourites;
-    if (withoutByteOrderMark (reloaded) != withoutByteOrderMark (loaded))
+    if (reloaded != afterRoundTrip (loaded))
         Fuzzing::fail ("saved favourites load back as the same set", hexOf (loaded) + " / " + hexOf (reloaded));
     p.saveFavourites();
     const auto saved = favouritesBytes();
