@@ -1,22 +1,141 @@
 #pragma once
 
+#include "editor/TaviIconButton.h"
+#include "editor/TaviKnob.h"
+#include "editor/TaviLookAndFeel.h"
+#include "editor/TaviRadarComponent.h"
+#include "editor/ThemePalette.h"
+#include "overlays/TaviKnobLfoPopover.h"
+#include "overlays/TaviMidiMapOverlay.h"
+#include "overlays/TaviPresetBrowserOverlay.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace Tavi
 {
 
 class TaviAudioProcessor;
 
-class TaviAudioProcessorEditor : public juce::AudioProcessorEditor
+// The plug-in window: a header (logo, preset stepping around the preset pill, Mutate, the
+// output meter, MIDI map mode, bypass and the info menu), the radar field, the mode and switch
+// row, the knob row, and three overlays shown one at a time.
+class TaviAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                 private juce::Timer
 {
 public:
+    class PresetPillButton;
+
+    // Info menu item IDs.
+    enum InfoItem
+    {
+        resetItem = 1,
+        bundleItem = 2,
+        websiteItem = 3,
+        mutateItem = 4,
+        clearLfosItem = 5,
+        clearMappingsItem = 6,
+        openBrowserItem = 7,
+        saveAsItem = 8
+    };
+
+    static constexpr int numModes = 6;
+
     explicit TaviAudioProcessorEditor (TaviAudioProcessor& processor);
     ~TaviAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+
+    // One tick of the 60 Hz refresh.
+    void timerCallback() override;
+
+    void openBrowser();
+    void setMidiMapMode (bool on);
+    void openInfoMenu();
+    juce::PopupMenu createInfoMenu() const;
+    void handleInfoMenuResult (int result);
+
+    // The mappable controls, in hit-testing order, in editor coordinates.
+    std::vector<TargetItem> buildTargetList() const;
+
+    // Children, for tests and tools.
+    PresetPillButton& getPresetPill() noexcept { return *presetPill; }
+    TaviRadarComponent& getRadar() noexcept { return radar; }
+    juce::TextButton& getPrevButton() noexcept { return prevButton; }
+    juce::TextButton& getNextButton() noexcept { return nextButton; }
+    juce::Button& getMutateButton() noexcept { return mutateButton; }
+    juce::TextButton& getMidiButton() noexcept { return midiButton; }
+    juce::TextButton& getActiveButton() noexcept { return activeButton; }
+    juce::TextButton& getInfoButton() noexcept { return infoButton; }
+    juce::TextButton& getModeButton (int mode) noexcept { return modeButtons[(size_t) mode]; }
+    juce::TextButton& getSyncButton() noexcept { return syncButton; }
+    juce::TextButton& getDualButton() noexcept { return dualButton; }
+    juce::TextButton& getDirectionButton() noexcept { return directionButton; }
+    juce::TextButton& getReactButton() noexcept { return reactButton; }
+    Theme::TaviKnob& getSpeedSyncKnob() noexcept { return *speedSyncKnob; }
+    Theme::TaviKnob& getSpeedFreeKnob() noexcept { return *speedFreeKnob; }
+    Theme::TaviKnob& getKnobForSlot (int slot) noexcept; // slot 0: the SPEED knob on show
+    TaviKnobLfoPopover& getLfoPopover() noexcept { return lfoPopover; }
+    TaviMidiMapOverlay& getMidiMapOverlay() noexcept { return midiMapOverlay; }
+    TaviPresetBrowserOverlay& getPresetBrowser() noexcept { return presetBrowser; }
+    juce::Rectangle<int> getLogoBounds() const noexcept { return logoBounds; }
+    juce::Rectangle<int> getMeterBounds() const noexcept { return meterBounds; }
+    juce::Rectangle<int> getToggleRowBounds() const noexcept { return toggleRowBounds; }
+    juce::Rectangle<int> getKnobRowBounds() const noexcept { return knobRowBounds; }
 
 private:
+    void wireHeader();
+    void wireToggleRow();
+    void createKnobs();
+    void wireOverlays();
+
+    void refreshControls();
+    void refreshKnobDecorations();
+    void refreshAll();
+    void setParameter (const char* parameterID, float plainValue);
+    void flipSwitch (const char* parameterID);
+    void stepPreset (int delta);
+    void saveInPlaceOrName (bool forceNewName);
+
+    void hideBrowser();
+    void hidePopover();
+    void endMidiMapMode();
+    void startLearn (int kind);
+    int countActiveMappings() const;
+
+    std::array<Theme::TaviKnob*, 8> allKnobs() const noexcept;
+
     TaviAudioProcessor& processor;
+    Theme::TaviLookAndFeel lookAndFeel;
+    juce::TextButton prevButton { "<" };
+    std::unique_ptr<PresetPillButton> presetPill;
+    juce::TextButton nextButton { ">" };
+    Theme::TaviIconButton mutateButton { "Mutate", Theme::TaviIconButton::dice, Theme::accent };
+    juce::TextButton midiButton { "MIDI" };
+    juce::TextButton activeButton { "ACTIVE" };
+    juce::TextButton infoButton { "..." };
+    TaviRadarComponent radar;
+    std::array<juce::TextButton, numModes> modeButtons;
+    juce::TextButton syncButton { "SYNC" };
+    juce::TextButton dualButton { "SINGLE" };
+    juce::TextButton directionButton { "CW" };
+    juce::TextButton reactButton { "REACT" };
+    std::unique_ptr<Theme::TaviKnob> speedSyncKnob, speedFreeKnob, radiusKnob, depthKnob, dopplerKnob, airKnob, monoBassKnob,
+        mixKnob;
+    TaviKnobLfoPopover lfoPopover;
+    TaviMidiMapOverlay midiMapOverlay;
+    TaviPresetBrowserOverlay presetBrowser;
+    juce::Rectangle<int> logoBounds, meterBounds, toggleRowBounds, knobRowBounds;
+    float meterLeft = 0.0f, meterRight = 0.0f;
+    bool lastSync = true;
+    int lastStateVersion = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviAudioProcessorEditor)
 };
 
 } // namespace Tavi

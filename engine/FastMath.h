@@ -1,48 +1,76 @@
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include "engine/Lanes.h"
 
 namespace Tavi::FastMath
 {
 
-// Per-sample replacements for std::exp, std::pow with a constant base, and the sine and
-// cosine of a quarter-circle angle. Each works in double precision internally and is
-// rounded once to float, so it stays within about one float ulp of the library call.
+// Per-sample replacements for the library's exp and pow in the filter poles, and for the
+// sine and cosine of a quarter-circle angle. They work in double precision and are rounded once to
+// float, so they stay within about half a float ulp of the exact value, like the library.
+// The polynomials are evaluated in Estrin's scheme: the per-sample code is latency-bound.
 
-// 2^x, x clamped to [-126, 126] (no overflow, no denormals).
-inline float exp2 (double x) noexcept
+namespace Detail
 {
-    x = x < -126.0 ? -126.0 : (x > 126.0 ? 126.0 : x);
+    inline double splat (double x, double) noexcept { return x; }
+    inline Lanes::Double2 splat (double x, Lanes::Double2) noexcept { return Lanes::Double2::fill (x); }
+    inline double minOf (double a, double b) noexcept { return b < a ? b : a; }
+    inline double maxOf (double a, double b) noexcept { return b > a ? b : a; }
+    inline Lanes::Double2 minOf (Lanes::Double2 a, Lanes::Double2 b) noexcept { return min (a, b); }
+    inline Lanes::Double2 maxOf (Lanes::Double2 a, Lanes::Double2 b) noexcept { return max (a, b); }
+
+    inline double powerOfTwoFromRounded (double nPlusMagic) noexcept
+    {
+        return Lanes::Double2::powerOfTwoFromRounded (Lanes::Double2::fill (nPlusMagic)).first();
+    }
+
+    inline Lanes::Double2 powerOfTwoFromRounded (Lanes::Double2 nPlusMagic) noexcept
+    {
+        return Lanes::Double2::powerOfTwoFromRounded (nPlusMagic);
+    }
+}
+
+// 2^x in double precision (relative error below 2.6e-9), x clamped to [-126, 126]; for
+// a double or for two lanes at once.
+template <typename Value>
+inline Value exp2Double (Value x) noexcept
+{
+    using namespace Detail;
+    const auto c = [&x] (double k) { return splat (k, x); };
+
+    x = maxOf (minOf (x, c (126.0)), c (-126.0));
 
     // Round to the nearest integer with the 1.5 * 2^52 trick; the fraction lands in [-0.5, 0.5].
     constexpr double roundingMagic = 6755399441055744.0;
-    const double n = (x + roundingMagic) - roundingMagic;
-    const double f = x - n;
+    const Value rounded = x + c (roundingMagic);
+    const Value f = x - (rounded - c (roundingMagic));
 
-    // 2^f = e^(f ln 2): Taylor series to the ninth power; the remainder is below 1e-11.
-    constexpr double c1 = 0.6931471805599453, c2 = 0.2402265069591007, c3 = 0.05550410866482158,
-                     c4 = 0.009618129107628477, c5 = 0.0013333558146428443, c6 = 1.5403530393381608e-4,
-                     c7 = 1.525273380405984e-5, c8 = 1.3215486790144307e-6, c9 = 1.0178086009239699e-7;
-    const double p = 1.0 + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * (c6 + f * (c7 + f * (c8 + f * c9))))))));
+    // 2^f by a near-minimax (Chebyshev) polynomial of degree 6.
+    const Value f2 = f * f, f4 = f2 * f2;
+    const Value p = (c (1.0) + c (0.6931472067028326) * f)
+                  + f2 * (c (0.24022650922288758) + c (0.055503272266703021) * f)
+                  + f4 * ((c (0.0096180566785246381) + c (0.0013400428177615838) * f) + c (0.00015461444698569129) * f2);
 
-    const auto exponentBits = static_cast<std::uint64_t> (static_cast<std::int64_t> (n) + 1023) << 52;
-    double scale;
-    std::memcpy (&scale, &exponentBits, sizeof (scale));
-    return static_cast<float> (p * scale);
+    return p * powerOfTwoFromRounded (rounded);
 }
 
-// e^x
-inline float exp (float x) noexcept
+// 2^x rounded to float.
+inline float exp2 (double x) noexcept
 {
-    constexpr double log2e = 1.4426950408889634;
-    return exp2 (static_cast<double> (x) * log2e);
+    return static_cast<float> (exp2Double (x));
 }
 
-// base^x for a base whose binary logarithm is given (a constant of the caller).
-inline float powWithLog2Base (double log2Base, float x) noexcept
+// e^(-c base^x), the pole of a one-pole low-pass whose cut-off falls exponentially with x;
+// minusCLog2e = -c log2 e. Computed without rounding in between.
+inline float expOfScaledPow (double minusCLog2e, double log2Base, float x) noexcept
 {
-    return exp2 (static_cast<double> (x) * log2Base);
+    return exp2 (minusCLog2e * exp2Double (static_cast<double> (x) * log2Base));
+}
+
+// The same for two lanes with their own constants.
+inline Lanes::Double2 expOfScaledPow (Lanes::Double2 minusCLog2e, Lanes::Double2 log2Base, Lanes::Double2 x) noexcept
+{
+    return exp2Double (minusCLog2e * exp2Double (x * log2Base));
 }
 
 struct SineCosine
@@ -50,20 +78,20 @@ struct SineCosine
     float sine, cosine;
 };
 
-// sin and cos of phi for phi in [0, pi/2] (Taylor series to the 17th/18th power; the
-// remainder there is below 1e-11). Exact 0 and 1 at phi = 0.
+// sin and cos of phi for phi in [0, pi/2], by near-minimax (Chebyshev) polynomials in phi^2
+// of degree 5 (absolute error below 2.3e-10), evaluated side by side. sin 0 is exactly 0.
 inline SineCosine quarterSineCosine (float phi) noexcept
 {
-    const double x = phi, x2 = x * x;
+    using Lanes::Double2;
+    const double x = phi;
+    const auto t = Double2::fill (x * x), t2 = t * t, t4 = t2 * t2;
 
-    const double s = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
-                   + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0
-                   + x2 * (1.0 / 355687428096000.0)))))))));
-    const double c = 1.0 + x2 * (-0.5 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0
-                   + x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0
-                   + x2 * (1.0 / 20922789888000.0 + x2 * (-1.0 / 6402373705728000.0)))))))));
+    // Lane 0: sin(phi) / phi, lane 1: cos(phi).
+    const auto p = (Double2::of (0.99999999998291911, 0.99999999977915403) + Double2::of (-0.16666666616815567, -0.49999999355437857) * t)
+                 + t2 * (Double2::of (0.0083333309742075828, 0.041666636159723193) + Double2::of (-0.00019840861179319552, -0.0013888360284403018) * t)
+                 + t4 * (Double2::of (2.7525269812298849e-6, 2.4760109673159874e-5) + Double2::of (-2.3889217773452806e-8, -2.6050657493719743e-7) * t);
 
-    return { static_cast<float> (s), static_cast<float> (c) };
+    return { static_cast<float> (x * p.first()), static_cast<float> (p.second()) };
 }
 
 } // namespace Tavi::FastMath

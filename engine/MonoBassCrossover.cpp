@@ -1,16 +1,14 @@
 #include "engine/MonoBassCrossover.h"
 
 #include <cmath>
-#include <initializer_list>
 
 namespace Tavi
 {
 
 void MonoBassCrossover::reset() noexcept
 {
-    for (auto* sections : { lowPassL, lowPassR, highPassL, highPassR })
-        for (int i = 0; i < 2; ++i)
-            sections[i].reset();
+    for (auto& section : sections)
+        section = {};
     lastCutoff = -1.0f;
 }
 
@@ -22,8 +20,12 @@ bool MonoBassCrossover::update (float cutoffHz, double sampleRate) noexcept
     if (std::abs (cutoffHz - lastCutoff) > redesignTolerance)
     {
         lastCutoff = cutoffHz;
-        lowPass = BiquadCoefficients::butterworthLowPass (cutoffHz, sampleRate);
-        highPass = BiquadCoefficients::butterworthHighPass (cutoffHz, sampleRate);
+        const auto lp = BiquadCoefficients::butterworthLowPass (cutoffHz, sampleRate);
+        const auto hp = BiquadCoefficients::butterworthHighPass (cutoffHz, sampleRate);
+        using Lanes::Float4;
+        coefficients = { Float4::of (lp.b0, lp.b0, hp.b0, hp.b0), Float4::of (lp.b1, lp.b1, hp.b1, hp.b1),
+                         Float4::of (lp.b2, lp.b2, hp.b2, hp.b2), Float4::of (lp.a1, lp.a1, hp.a1, hp.a1),
+                         Float4::of (lp.a2, lp.a2, hp.a2, hp.a2) };
     }
     return true;
 }

@@ -41,7 +41,6 @@ public:
     }
 
     float getFastEnvelope() const noexcept { return fast; }
-    float getPush() const noexcept { return react; }
 
 private:
     float fast = 0.0f, slow = 0.0f, react = 0.0f;

@@ -21,7 +21,7 @@ void SourceDelayLines::prepare (double sampleRate)
     mask = size - 1;
     maximumDelay = static_cast<float> (size - 5);
     for (auto& line : lines)
-        line.assign (static_cast<size_t> (size), 0.0f);
+        line.assign (2 * static_cast<size_t> (size), 0.0f);
     writeIndex = 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lanes.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -16,8 +18,15 @@ inline float hermite4 (float xm1, float x0, float x1, float x2, float t) noexcep
     return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
+// The four points around a fractional delay, newest first, and the fraction.
+struct HermiteTaps
+{
+    float xm1, x0, x1, x2, t;
+};
+
 // The four per-ear delay lines of the two sources (0, 1: source A left and right ear;
-// 2, 3: source B), a power of two long and sharing one write index.
+// 2, 3: source B), N samples long (a power of two) and sharing one write index. Each line
+// is stored twice in a row, so the four points of a read are always adjacent in memory.
 class SourceDelayLines
 {
 public:
@@ -33,20 +42,70 @@ public:
 
     int getSize() const noexcept { return size; }
 
-    void write (int line, float value) noexcept { lines[static_cast<std::size_t> (line)][static_cast<std::size_t> (writeIndex)] = value; }
+    void write (int line, float value) noexcept
+    {
+        float* data = lines[static_cast<std::size_t> (line)].data();
+        data[writeIndex] = value;
+        data[writeIndex + size] = value;
+    }
+
     void advance() noexcept { writeIndex = (writeIndex + 1) & mask; }
 
-    // The line's signal `delay` samples ago (fractional, clamped to 2 ... N - 5); a delay of
-    // 2 is the sample written two periods before the one written in this period.
-    float read (int line, float delay) const noexcept
+    // The points for a read `delay` samples back (fractional, clamped to 2 ... N - 5); a
+    // delay of 2 is the sample written two periods before the one written in this period.
+    HermiteTaps taps (int line, float delay) const noexcept
     {
         const float D = delay < minimumDelay ? minimumDelay : (delay > maximumDelay ? maximumDelay : delay);
         const int i = static_cast<int> (D);
-        const float t = D - static_cast<float> (i);
+        const float* p = lines[static_cast<std::size_t> (line)].data() + ((writeIndex - i - 2) & mask);
+        return { p[3], p[2], p[1], p[0], D - static_cast<float> (i) };
+    }
 
-        const float* data = lines[static_cast<std::size_t> (line)].data();
-        const int w = writeIndex - i;
-        return hermite4 (data[(w + 1) & mask], data[w & mask], data[(w - 1) & mask], data[(w - 2) & mask], t);
+    // The points of reads on lines 0 ... numLines - 1 (2 or 4), one lane per line; lanes
+    // beyond numLines are zero.
+    struct LaneTaps
+    {
+        Lanes::Float4 xm1, x0, x1, x2, t;
+    };
+
+    template <int numLines>
+    LaneTaps laneTaps (Lanes::Float4 delays) const noexcept
+    {
+        static_assert (numLines == 2 || numLines == 4);
+#if TAVI_LANES_SSE2
+        const __m128 D = _mm_min_ps (_mm_max_ps (delays.v, _mm_set1_ps (minimumDelay)), _mm_set1_ps (maximumDelay));
+        const __m128i i = _mm_cvttps_epi32 (D);
+        const __m128 t = _mm_sub_ps (D, _mm_cvtepi32_ps (i));
+        alignas (16) int base[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (base),
+                         _mm_and_si128 (_mm_sub_epi32 (_mm_set1_epi32 (writeIndex - 2), i), _mm_set1_epi32 (mask)));
+
+        // Each line's four points lie side by side (oldest first); a transpose turns them into lanes.
+        __m128 p0 = _mm_loadu_ps (lines[0].data() + base[0]);
+        __m128 p1 = _mm_loadu_ps (lines[1].data() + base[1]);
+        __m128 p2 = _mm_setzero_ps(), p3 = _mm_setzero_ps();
+        if constexpr (numLines == 4)
+        {
+            p2 = _mm_loadu_ps (lines[2].data() + base[2]);
+            p3 = _mm_loadu_ps (lines[3].data() + base[3]);
+        }
+        _MM_TRANSPOSE4_PS (p0, p1, p2, p3);
+        return { { p3 }, { p2 }, { p1 }, { p0 }, { numLines == 4 ? t : _mm_movelh_ps (t, _mm_setzero_ps()) } };
+#else
+        float d[4], xm1[4] {}, x0[4] {}, x1[4] {}, x2[4] {}, t[4] {};
+        delays.store (d);
+        for (int line = 0; line < numLines; ++line)
+        {
+            const auto h = taps (line, d[line]);
+            xm1[line] = h.xm1;
+            x0[line] = h.x0;
+            x1[line] = h.x1;
+            x2[line] = h.x2;
+            t[line] = h.t;
+        }
+        using Lanes::Float4;
+        return { Float4::load (xm1), Float4::load (x0), Float4::load (x1), Float4::load (x2), Float4::load (t) };
+#endif
     }
 
 private:

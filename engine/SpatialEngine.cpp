@@ -16,8 +16,7 @@ void SpatialEngine::prepare (double newSampleRate)
     reflections.prepare (sampleRate);
 
     controls.prepare (sampleRate);
-    sourceA.prepare (sampleRate);
-    sourceB.prepare (sampleRate);
+    ears.prepare (sampleRate);
     motion.setSampleRate (sampleRate);
 
     reset();
@@ -28,8 +27,7 @@ void SpatialEngine::reset() noexcept
     sourceLines.clear();
     reflections.clear();
     crossover.reset();
-    sourceA.reset();
-    sourceB.reset();
+    ears.reset();
     motion.reset();
     peakHoldL = peakHoldR = 0.0f;
 }
@@ -109,8 +107,14 @@ FieldPosition SpatialEngine::renderSamples (float* left, float* right, int numSa
             hiR = split.highR;
         }
 
-        // Source rendering.
+        // Source rendering. Source B sits at (-x, -y): the same ear geometry with the ears swapped.
         const float r = std::sqrt (p.x * p.x + p.y * p.y);
+        const auto colourA = SourceColour::at (p.y, r, c.depth);
+        const auto poles = PositionPoles::shadowAndDistance (std::abs (p.x) * c.depth, colourA.X, renderConstants);
+        const auto geometry = EarGeometry::at (p.x, r, c.depth, c.doppler, static_cast<float> (poles.first()), renderConstants);
+
+        const EarRenderer::Tone toneA { static_cast<float> (poles.second()), colourA.level };
+        float earOut[EarRenderer::maxEars];
         float wL, wR, send;
         if constexpr (dualMode)
         {
@@ -118,10 +122,11 @@ FieldPosition SpatialEngine::renderSamples (float* left, float* right, int numSa
             sourceLines.write (1, hiL);
             sourceLines.write (2, hiR);
             sourceLines.write (3, hiR);
-            const auto a = sourceA.render (sourceLines, 0, 1, p.x, p.y, r, c.depth, c.doppler, renderConstants);
-            const auto b = sourceB.render (sourceLines, 2, 3, -p.x, -p.y, r, c.depth, c.doppler, renderConstants);
-            wL = (a.left + b.left) * 0.72f;
-            wR = (a.right + b.right) * 0.72f;
+            const auto colourB = SourceColour::at (-p.y, r, c.depth);
+            const EarRenderer::Tone toneB { PositionPoles::distance (colourB.X, renderConstants), colourB.level };
+            ears.render<4> (sourceLines, geometry, toneA, geometry.mirrored(), toneB, earOut);
+            wL = (earOut[0] + earOut[2]) * 0.72f;
+            wR = (earOut[1] + earOut[3]) * 0.72f;
             send = (0.7f * r + 0.3f) * c.air;
         }
         else
@@ -130,9 +135,9 @@ FieldPosition SpatialEngine::renderSamples (float* left, float* right, int numSa
             const float side = (hiL - hiR) * 0.5f * (1.0f - 0.45f * c.depth);
             sourceLines.write (0, mid + side);
             sourceLines.write (1, mid - side);
-            const auto a = sourceA.render (sourceLines, 0, 1, p.x, p.y, r, c.depth, c.doppler, renderConstants);
-            wL = a.left;
-            wR = a.right;
+            ears.render<2> (sourceLines, geometry, toneA, geometry, toneA, earOut);
+            wL = earOut[0];
+            wR = earOut[1];
             send = (0.72f * r + 0.28f) * c.air;
         }
         sourceLines.advance();

@@ -7,7 +7,7 @@
 #include "engine/MotionGenerator.h"
 #include "engine/ReflectionNetwork.h"
 #include "engine/SourceDelayLines.h"
-#include "engine/SourceRenderer.h"
+#include "engine/EarRenderer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -48,7 +48,7 @@ private:
     MotionGenerator motion;
     MonoBassCrossover crossover;
     SourceDelayLines sourceLines;
-    SourceRenderer sourceA, sourceB;
+    EarRenderer ears;
     ReflectionNetwork reflections;
 
     float peakHoldL = 0.0f, peakHoldR = 0.0f;

@@ -147,6 +147,11 @@ void TaviAudioProcessor::parameterChanged (const juce::String&, float)
 
 void TaviAudioProcessor::timerCallback()
 {
+    runHousekeeping();
+}
+
+void TaviAudioProcessor::runHousekeeping()
+{
     midiTable.dispatchPending (*this);
 }
 

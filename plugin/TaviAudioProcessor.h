@@ -61,6 +61,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     juce::ValueTree writeLfoTree() const;
+    // A copy of the parameter tree holding every parameter's current value.
+    juce::ValueTree copyParameterState();
     void readLfoTree (const juce::ValueTree& tree);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -89,6 +91,9 @@ public:
 
     // Mutate: randomise trajectory, space and motion; locked knobs keep their values.
     void mutate (bool notify);
+
+    // The message-thread work of the 30 Hz timer, for callers that run no message loop.
+    void runHousekeeping();
 
     // Members, in the order of construction. The editor reads them on the message thread.
     juce::AudioProcessorValueTreeState parameters;

@@ -53,9 +53,23 @@ namespace
     }
 } // namespace
 
+juce::ValueTree TaviAudioProcessor::copyParameterState()
+{
+    // copyState flushes only the values that reached the tree through a notifying change. A
+    // silent change from a thread other than the framework's message thread (a VST3 host's
+    // program change on Linux, where the wrapper runs its own message thread) would be lost,
+    // so every PARAM takes its parameter's current plain value from the raw cell.
+    auto state = parameters.copyState();
+    for (const auto* id : allParameterIds)
+        if (auto child = state.getChildWithProperty ("id", juce::String (id)); child.isValid())
+            if (const auto* cell = parameters.getRawParameterValue (id))
+                child.setProperty ("value", cell->load(), nullptr);
+    return state;
+}
+
 void TaviAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
+    auto state = copyParameterState();
 
     // Removed first so that the four always appear in this order.
     for (const auto& id : { presetIndexId, isUserPresetId, userPresetNameId, presetModifiedId })

@@ -163,7 +163,7 @@ bool TaviAudioProcessor::loadUserPreset (const juce::String& name, bool notify)
 
 juce::String TaviAudioProcessor::buildPresetXml()
 {
-    auto tree = parameters.copyState();
+    auto tree = copyParameterState();
     replaceChild (tree, writeLfoTree());
     replaceChild (tree, makeLocksTree (knobLocks));
 

@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libgl-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev
-  lv2-dev liblilv-dev lilv-utils jalv libsndfile1-dev
+  lv2-dev liblilv-dev lilv-utils jalv jackd2 libsndfile1-dev
   xvfb xauth fonts-dejavu-core
   sox
 )

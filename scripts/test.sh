@@ -6,5 +6,5 @@ build_dir="${BUILD_DIR:-$here/build}"
 jobs="${JOBS:-$(nproc)}"
 
 bash "$here/scripts/build.sh" "$@"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900
+# Each test runs on an X server of its own (tests/with-xvfb.sh), so no outer one is needed.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900

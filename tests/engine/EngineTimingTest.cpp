@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <iostream>
 
 namespace Tavi::EngineTesting
@@ -10,7 +10,8 @@ namespace Tavi::EngineTesting
 namespace
 {
 
-// Real-time factors for reading, not asserting. Run with --gtest_also_run_disabled_tests.
+// Real-time factors (thread CPU time, best of five) for reading, not asserting.
+// Run with --gtest_also_run_disabled_tests.
 TEST (EngineTiming, DISABLED_RealTimeFactors)
 {
     struct Case
@@ -46,20 +47,22 @@ TEST (EngineTiming, DISABLED_RealTimeFactors)
         const int blockSize = 512;
         const auto input = noise (blockSize, 0.5f);
         juce::AudioBuffer<float> buffer (2, blockSize);
-        const double seconds = 60.0;
+        const double seconds = 10.0;
         const int blocks = static_cast<int> (seconds * c.sampleRate / blockSize);
 
         double best = 1.0e9;
-        for (int run = 0; run < 3; ++run)
+        for (int run = 0; run < 5; ++run)
         {
-            const auto start = std::chrono::steady_clock::now();
+            timespec start, end;
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &start);
             for (int b = 0; b < blocks; ++b)
             {
                 buffer.copyFrom (0, 0, input.left.data(), blockSize);
                 buffer.copyFrom (1, 0, input.right.data(), blockSize);
                 rig.process (buffer);
             }
-            best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &end);
+            best = std::min (best, static_cast<double> (end.tv_sec - start.tv_sec) + 1.0e-9 * static_cast<double> (end.tv_nsec - start.tv_nsec));
         }
         std::cout << "  " << c.what << ", 512-sample blocks: " << seconds / best << "x real time\n";
     }

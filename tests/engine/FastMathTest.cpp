@@ -31,32 +31,44 @@ constexpr double floatUlp = 1.1920929e-7;
 
 TEST (FastMath, ExponentialsStayWithinAFloatUlp)
 {
-    struct Case
-    {
-        const char* what;
-        double from, to;
-        std::function<float (float)> approximation;
-        std::function<double (double)> reference;
-    };
-    const Case cases[] {
-        { "exp2 over [-126, 126]", -126.0, 126.0, [] (float x) { return FastMath::exp2 (x); }, [] (double x) { return std::exp2 (x); } },
-        { "exp over [-20, 2] (filter coefficients)", -20.0, 2.0, [] (float x) { return FastMath::exp (x); }, [] (double x) { return std::exp (x); } },
-        { "0.16^x over [0, 1] (head shadow)", 0.0, 1.0, [] (float x) { return FastMath::powWithLog2Base (std::log2 (0.16), x); },
-          [] (double x) { return std::pow (0.16, x); } },
-        { "0.24^x over [0, 1] (distance filter)", 0.0, 1.0, [] (float x) { return FastMath::powWithLog2Base (std::log2 (0.24), x); },
-          [] (double x) { return std::pow (0.24, x); } },
-    };
-    for (const auto& c : cases)
-    {
-        const double error = maxRelativeError (c.from, c.to, 200000, c.approximation, c.reference);
-        std::cout << "  " << c.what << ": max relative error " << error << " (" << error / floatUlp << " ulp)\n";
-        EXPECT_LT (error, 0.6 * floatUlp) << c.what;
-    }
-
+    const double exp2Error = maxRelativeError (-126.0, 126.0, 200000, [] (float x) { return FastMath::exp2 (x); },
+                                               [] (double x) { return std::exp2 (x); });
+    std::cout << "  exp2 over [-126, 126]: max relative error " << exp2Error << " (" << exp2Error / floatUlp << " ulp)\n";
+    EXPECT_LT (exp2Error, 0.6 * floatUlp);
     EXPECT_EQ (FastMath::exp2 (0.0), 1.0f);
     EXPECT_EQ (FastMath::exp2 (-3.0), 0.125f);
     EXPECT_EQ (FastMath::exp2 (-500.0), std::exp2 (-126.0f)) << "clamped, no denormals";
-    EXPECT_EQ (FastMath::powWithLog2Base (std::log2 (0.16), 0.0f), 1.0f);
+
+    // The filter poles e^(-2 pi fTop base^x / fs) for x in [0, 1], one at a time and two lanes at once.
+    struct Case
+    {
+        const char* what;
+        double topHz, base, sampleRate;
+    };
+    const Case cases[] {
+        { "head shadow pole, 48 kHz", 18000.0, 0.16, 48000.0 },
+        { "head shadow pole, 8001 Hz", 18000.0, 0.16, 8001.0 },
+        { "distance pole, 48 kHz", 18500.0, 0.24, 48000.0 },
+        { "distance pole, 192 kHz", 18500.0, 0.24, 192000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const double scale = -2.0 * M_PI * c.topHz * 1.4426950408889634 / c.sampleRate;
+        const double log2Base = std::log2 (c.base);
+        auto exact = [&] (double x) { return std::exp (-2.0 * M_PI * c.topHz * std::pow (c.base, x) / c.sampleRate); };
+
+        const double scalarError = maxRelativeError (0.0, 1.0, 100000, [&] (float x) { return FastMath::expOfScaledPow (scale, log2Base, x); }, exact);
+        const double laneError = maxRelativeError (0.0, 1.0, 100000, [&] (float x) {
+            using Lanes::Double2;
+            const auto both = FastMath::expOfScaledPow (Double2::fill (scale), Double2::fill (log2Base), Double2::of (x, 1.0 - x));
+            EXPECT_EQ (static_cast<float> (both.first()), FastMath::expOfScaledPow (scale, log2Base, x)) << "lanes equal the scalar form";
+            return static_cast<float> (both.first());
+        }, exact);
+        std::cout << "  " << c.what << ": max relative error " << scalarError << " (" << scalarError / floatUlp << " ulp)\n";
+        // Within one ulp; the float formula itself (pow, product, exp) rounds its arguments by more.
+        EXPECT_LT (scalarError, floatUlp) << c.what;
+        EXPECT_LT (laneError, floatUlp) << c.what;
+    }
 }
 
 TEST (FastMath, QuarterCircleSineAndCosine)

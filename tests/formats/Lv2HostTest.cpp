@@ -1,3 +1,4 @@
+#include "TemporaryFolder.h"
 #include "plugin/TaviAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,8 +15,8 @@ namespace
     protected:
         void SetUp() override
         {
-            dir = juce::File::createTempFile ("tavi-lv2");
-            ASSERT_TRUE (dir.createDirectory());
+            dir = Tavi::Testing::makeTemporaryFolder ("tavi-lv2");
+            ASSERT_TRUE (dir.isDirectory());
             ::setenv ("LV2_PATH", juce::File (TAVI_LV2_PATH).getParentDirectory().getFullPathName().toRawUTF8(), 1);
         }
 

@@ -1,3 +1,9 @@
+#include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
+#include "support/ModuleOf.h"
+
+#include <set>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -105,4 +111,61 @@ TEST_F (Vst3Host, ProgramListIsTheFactoryBank)
     ASSERT_GE (instance->getNumPrograms(), 1);
     EXPECT_EQ (instance->getProgramName (0), "Celestial 360 Orbit");
     EXPECT_EQ (instance->getCurrentProgram(), 0);
+}
+
+TEST_F (Vst3Host, ProcessCallsOfThePlugInAllocateNothing)
+{
+    // The counter sees every heap call of this thread; each call's code address tells whether
+    // the plug-in module made it or the hosting side did. Only the plug-in's part must be zero.
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto& params = instance->getParameters();
+    const std::string plugInModule = "Tavi.vst3";
+    int plugInHeapCalls = 0, hostHeapCalls = 0, plugInLockCalls = 0;
+
+    for (int block = 0; block < 64; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.3f * std::sin ((float) (block * 512 + i) * 0.01f + (float) ch));
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), block % 512);
+        if (block % 8 == 0)
+            params[(block / 8) % 15]->setValueNotifyingHost ((float) (block % 16) / 15.0f); // host automation
+
+        std::vector<const void*> heapCallers, lockCallers;
+        {
+            Tavi::Testing::ScopedAllocationCounter allocationCounter;
+            Tavi::Testing::ScopedLockCounter lockCounter;
+            instance->processBlock (buffer, midi);
+            heapCallers = allocationCounter.getCallers();
+            lockCallers = lockCounter.getCallers();
+        }
+        const int inPlugIn = Tavi::Testing::countInModule (heapCallers, plugInModule);
+        plugInHeapCalls += inPlugIn;
+        hostHeapCalls += (int) heapCallers.size() - inPlugIn;
+        plugInLockCalls += Tavi::Testing::countInModule (lockCallers, plugInModule);
+    }
+    EXPECT_EQ (plugInHeapCalls, 0) << "heap calls made by Tavi.vst3 inside its process calls";
+
+    // For the record: the hosting side's own heap calls, and the framework wrapper's locks
+    // (JUCE's VST3 wrapper holds the processor's callback lock around every block and its
+    // parameter listener lock while it applies host automation; both uncontended).
+    std::cout << "hosting side heap calls in 64 blocks: " << hostHeapCalls
+              << "; wrapper lock calls inside Tavi.vst3: " << plugInLockCalls << "\n";
+    instance->releaseResources();
+}
+
+TEST_F (Vst3Host, AllocationsInsideThePlugInAreAttributedToIt)
+{
+    // The attribution itself: saving a state allocates inside the module, and is seen there.
+    juce::MemoryBlock state;
+    std::vector<const void*> callers;
+    {
+        Tavi::Testing::ScopedAllocationCounter counter;
+        instance->getStateInformation (state);
+        callers = counter.getCallers();
+    }
+    EXPECT_GT (Tavi::Testing::countInModule (callers, "Tavi.vst3"), 0);
 }

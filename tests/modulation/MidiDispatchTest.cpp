@@ -38,7 +38,7 @@ namespace
     protected:
         TaviAudioProcessor p;
 
-        void map (std::initializer_list<MapSpec> maps) { p.midiTable.readMappingsTree (mappingsTree (maps)); }
+        void map (std::initializer_list<MapAttributes> maps) { p.midiTable.readMappingsTree (mappingsTree (maps)); }
 
         // One block as processBlock hands it over, then one timer tick.
         void receive (std::initializer_list<juce::MidiMessage> messages, std::uint32_t atMs = t0)
@@ -182,7 +182,6 @@ TEST_F (MidiDispatch, LearningAloneRefreshesTheEditor)
 
 TEST_F (MidiDispatch, PreviousAndNextWrapOverTheFullBank)
 {
-    TAVI_REQUIRE_FULL_BANK (p);
     map ({ { .num = 1, .kind = kindOf (MidiTargetKind::PreviousPreset) },
            { .num = 2, .kind = kindOf (MidiTargetKind::NextPreset) } });
     std::uint32_t now = t0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace Tavi;
@@ -37,7 +39,7 @@ TEST (MidiMappingTable, TriggersNeedARisingEdgeOutsideTheDebounceTime)
     struct Case
     {
         const char* name;
-        MapSpec map;
+        MapAttributes map;
         std::uint32_t bit;
         std::vector<Step> steps;
     };
@@ -317,4 +319,37 @@ TEST (MidiMappingTable, TargetLabels)
     EXPECT_EQ (midiTargetLabel ({ kindOf (MidiTargetKind::PositionY), 0 }), "Radar Position Y");
     EXPECT_EQ (midiTargetLabel (knobTarget ((int) KnobSlot::MonoBass)), "Mono Bass");
     EXPECT_EQ (midiTargetLabel ({ 0, 0 }), "");
+}
+
+TEST (MidiMappingTable, EditsWhileTheAudioThreadMatchesAndLearns)
+{
+    MidiMappingTable table;
+    const auto tree = mappingsTree ({ { .num = 1, .kind = radiusKind }, { .num = 2, .kind = mutateKind } });
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&] {
+        std::uint32_t now = t0;
+        while (! done)
+        {
+            const auto block = bufferOf ({ cc (1, (int) (now % 128)), cc (2, (int) (now % 2) * 127), cc (3, 5) });
+            table.processMidiBuffer (block, now += 60);
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        table.readMappingsTree (tree);
+        table.armLearn (depthKind, 0);
+        table.toggleInvertFor (radiusKind, 0);
+        const auto written = table.writeMappingsTree();
+        EXPECT_GE (written.getNumChildren(), 2);
+        EXPECT_LE (table.getEntriesCopy().size(), 64u);
+        table.takePending();
+        table.cancelLearn();
+    }
+    done = true;
+    audio.join();
+
+    table.readMappingsTree (tree);
+    EXPECT_TRUE (table.writeMappingsTree().isEquivalentTo (tree));
 }

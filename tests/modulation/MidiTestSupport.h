@@ -24,7 +24,7 @@ inline juce::MidiMessage cc (int number, int value, int channel = 1)
 }
 
 // A Map child as the saved state holds it.
-struct MapSpec
+struct MapAttributes
 {
     int src = 0;
     int ch = 0;
@@ -34,7 +34,7 @@ struct MapSpec
     int sub = 0;
 };
 
-inline juce::ValueTree mapTree (const MapSpec& m)
+inline juce::ValueTree mapTree (const MapAttributes& m)
 {
     juce::ValueTree map ("Map");
     map.setProperty ("src", m.src, nullptr);
@@ -46,7 +46,7 @@ inline juce::ValueTree mapTree (const MapSpec& m)
     return map;
 }
 
-inline juce::ValueTree mappingsTree (std::initializer_list<MapSpec> maps)
+inline juce::ValueTree mappingsTree (std::initializer_list<MapAttributes> maps)
 {
     juce::ValueTree tree ("MidiMappings");
     for (const auto& m : maps)

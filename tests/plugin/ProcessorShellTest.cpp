@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace Tavi;
 
 namespace
@@ -158,4 +160,25 @@ TEST (HostTransport, NoPlayHeadOrNoPositionMeans120Stopped)
         EXPECT_FALSE (t.isPlaying);
         EXPECT_DOUBLE_EQ (t.ppqPosition, -1.0);
     }
+}
+
+TEST (ProcessorShell, HostProgramChangeFromAnotherThreadIsSaved)
+{
+    // VST3 hosts on Linux call the processor from their own thread, not the framework's
+    // message thread: a silent program load must still reach the saved state.
+    TaviAudioProcessor p;
+    std::thread hostThread ([&p] { p.setCurrentProgram (12); });
+    hostThread.join();
+    EXPECT_EQ (p.getCurrentProgram(), 12);
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    TaviAudioProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    const auto expected = p.factoryPresets[12];
+    const auto s = restored.makeEngineSettings();
+    EXPECT_EQ (restored.presetIndex, 12);
+    EXPECT_FLOAT_EQ (s.radius, expected.radius);
+    EXPECT_FLOAT_EQ (s.monoBassHz, expected.monoBassHz);
+    EXPECT_EQ (s.dualMode, expected.dualMode);
 }

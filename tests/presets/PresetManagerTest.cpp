@@ -47,6 +47,8 @@ TEST_F (PresetManager, FactoryLoadSetsRecordTurnsBypassOffAndClearsModified)
     p.setParameterPlain (ParamIDs::radius, 0.2f, true);
     p.setParameterPlain (ParamIDs::bypass, 1.0f, true);
     p.lfoBank.resetSlot (1);
+    p.lfoBank.advanceBlock (4800, 120.0);
+    ASSERT_GT (p.lfoBank.getPhase (4), 0.0);
     p.isUserPreset = true;
     p.userPresetName = "Mine";
     ASSERT_TRUE (p.presetModified);
@@ -62,6 +64,40 @@ TEST_F (PresetManager, FactoryLoadSetsRecordTurnsBypassOffAndClearsModified)
     EXPECT_EQ (plainValue (p, ParamIDs::bypass), 0.0f);
     for (int slot = 0; slot < numKnobSlots; ++slot)
         EXPECT_EQ (p.lfoBank.getSlot (slot), record.lfos[(size_t) slot]) << slot;
+    EXPECT_EQ (p.lfoBank.getPhase (4), 0.0) << "a factory preset restarts the LFOs";
+}
+
+TEST_F (PresetManager, EveryFactoryPresetLoadsItsRecord)
+{
+    TaviAudioProcessor p;
+    ASSERT_EQ (p.factoryPresets.size(), 40u);
+
+    for (int i = 0; i < (int) p.factoryPresets.size(); ++i)
+    {
+        const auto& r = p.factoryPresets[(size_t) i];
+        p.setParameterPlain (ParamIDs::bypass, 1.0f, true);
+        p.loadFactoryPreset (i, i % 2 == 0);
+
+        const std::pair<const char*, float> expected[] {
+            { ParamIDs::mode, (float) r.mode },       { ParamIDs::sync, r.sync ? 1.0f : 0.0f },
+            { ParamIDs::syncRate, (float) r.syncRate }, { ParamIDs::freeHz, r.freeHz },
+            { ParamIDs::radius, r.radius },           { ParamIDs::depth, r.depth },
+            { ParamIDs::doppler, r.doppler },         { ParamIDs::air, r.air },
+            { ParamIDs::monoBassHz, r.monoBassHz },   { ParamIDs::mix, r.mix },
+            { ParamIDs::dualMode, r.dualMode ? 1.0f : 0.0f }, { ParamIDs::reverseDir, r.reverseDir ? 1.0f : 0.0f },
+            { ParamIDs::reactOn, r.reactOn ? 1.0f : 0.0f },   { ParamIDs::manualX, r.manualX },
+            { ParamIDs::manualY, r.manualY },         { ParamIDs::bypass, 0.0f },
+        };
+        for (const auto& [id, value] : expected)
+        {
+            EXPECT_NEAR (plainValue (p, id), value, 1.0e-5f) << r.name << ' ' << id;
+            EXPECT_NEAR (p.parameters.getRawParameterValue (id)->load(), value, 1.0e-5f) << r.name << ' ' << id;
+        }
+        for (int slot = 0; slot < numKnobSlots; ++slot)
+            EXPECT_EQ (p.lfoBank.getSlot (slot), r.lfos[(size_t) slot]) << r.name << " slot " << slot;
+        EXPECT_EQ (p.presetIndex, i);
+        EXPECT_FALSE (p.presetModified) << r.name;
+    }
 }
 
 TEST_F (PresetManager, SilentLoadReachesTheRawCellsAndTheSavedTree)
@@ -166,31 +202,22 @@ TEST_F (PresetManager, RoundTripThroughAFile)
     p.setParameterPlain (ParamIDs::monoBassHz, 47.0f, true);
     p.setParameterPlain (ParamIDs::manualX, -0.25f, true);
     p.knobLocks = { false, false, true, false, false, false, true };
-    ASSERT_TRUE (p.saveUserPreset ("A"));
-    const auto saved = ProcessorSnapshot::of (p);
-
-    p.loadFactoryPreset (0, true);
-    p.knobLocks = { true, true, false, true, true, true, false };
-    p.presetIndex = 0;
-
-    ASSERT_TRUE (p.loadUserPreset ("A", true));
-    EXPECT_EQ (ProcessorSnapshot::of (p), saved);
-    EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::monoBassHz), 47.0f);
-}
-
-TEST_F (PresetManager, LfoSlotsRoundTripThroughAFile)
-{
-    TaviAudioProcessor p;
-    TAVI_REQUIRE_LFO_TREE (p);
-
     p.lfoBank.setSlot (3, { true, 2, 4, -0.5f, false });
     p.lfoBank.resetSlot (1);
     ASSERT_TRUE (p.saveUserPreset ("A"));
     const auto saved = ProcessorSnapshot::of (p);
 
     p.loadFactoryPreset (0, true);
+    p.knobLocks = { true, true, false, true, true, true, false };
+    p.presetIndex = 0;
+    p.lfoBank.advanceBlock (4800, 120.0);
+    const auto phase = p.lfoBank.getPhase (4);
+    ASSERT_GT (phase, 0.0);
+
     ASSERT_TRUE (p.loadUserPreset ("A", true));
     EXPECT_EQ (ProcessorSnapshot::of (p), saved);
+    EXPECT_EQ (p.lfoBank.getPhase (4), phase) << "a user preset keeps the LFO phases";
+    EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::monoBassHz), 47.0f);
 }
 
 TEST_F (PresetManager, FileFormat)
@@ -405,7 +432,6 @@ TEST_F (PresetManager, UppercaseSortsBeforeLowercaseInFavourites)
 TEST_F (PresetManager, FactoryIndexClampsToTheFullBank)
 {
     TaviAudioProcessor p;
-    TAVI_REQUIRE_FULL_BANK (p);
 
     p.setParameterPlain (ParamIDs::bypass, 1.0f, true);
     p.loadFactoryPreset (100, true);

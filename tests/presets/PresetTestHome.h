@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TemporaryFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -21,9 +23,7 @@ public:
         if (const char* old = std::getenv ("HOME"))
             previous = old;
 
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("tavi-home", "", false);
-        folder.createDirectory();
+        folder = makeTemporaryFolder ("tavi-home");
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 

@@ -73,19 +73,4 @@ inline float plainValue (TaviAudioProcessor& p, const char* id)
     return param->convertFrom0to1 (param->getValue());
 }
 
-// The full factory bank lands separately; tests that walk all forty presets wait for it.
-constexpr size_t fullBankSize = 40;
-#define TAVI_REQUIRE_FULL_BANK(processor)                                                                    \
-    if ((processor).factoryPresets.size() < ::Tavi::Testing::fullBankSize)                                   \
-    {                                                                                                        \
-        GTEST_SKIP() << "needs the 40-preset factory bank";                                                  \
-    }
-
-// The KnobLfos tree comes with the state format; until it lands, preset files carry no slots.
-#define TAVI_REQUIRE_LFO_TREE(processor)                                                                     \
-    if ((processor).writeLfoTree().getNumChildren() == 0)                                                    \
-    {                                                                                                        \
-        GTEST_SKIP() << "needs writeLfoTree/readLfoTree";                                                    \
-    }
-
 } // namespace Tavi::Testing

@@ -1,0 +1,64 @@
+#include "bench/BenchOptions.h"
+#include "tools/common/CommandLine.h"
+
+namespace Tavi::Bench
+{
+
+juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions& o)
+{
+    static const std::vector<Tools::OptionSpec> specs {
+        { "help" }, { "quick" }, { "denormal" }, { "seconds", true }, { "json", true }, { "plugin", true, true },
+    };
+
+    Tools::CommandLine cl;
+    if (auto r = cl.parse (argc, argv, specs); r.failed())
+        return r;
+    if (! cl.positionals().isEmpty())
+        return juce::Result::fail ("unexpected argument '" + cl.positionals()[0] + "' (see --help)");
+
+    o.help = cl.has ("help");
+    o.quick = cl.has ("quick");
+    if (cl.has ("denormal"))
+        o.workload = Workload::Kind::denormal;
+
+    if (cl.has ("seconds"))
+    {
+        const auto v = Tools::parseNumber (cl.value ("seconds"));
+        if (! v.has_value() || *v < 0.01 || *v > 600.0)
+            return juce::Result::fail ("--seconds needs a number from 0.01 to 600, not '" + cl.value ("seconds") + "'");
+        o.seconds = *v;
+    }
+    if (cl.has ("json"))
+        o.jsonFile = juce::File::getCurrentWorkingDirectory().getChildFile (cl.value ("json"));
+    o.plugins = cl.all ("plugin");
+    return juce::Result::ok();
+}
+
+juce::String benchUsage()
+{
+    return R"(Usage: tavi-bench [--quick] [--seconds S] [--denormal] [--json FILE] [--plugin PATH]...
+
+Measures the real-time factor (audio seconds per CPU second of the calling thread) of
+processBlock of the Tavi processor for every motion mode, single/dual, crossover on/off
+(Mono Bass 110 Hz or 0), Distance Air 0/1, at 44.1, 48 and 96 kHz and blocks of 32, 128,
+512 and 2048 samples, on stereo noise. Each row uses a fresh processor, plays 0.25 s of
+warm-up and then times S seconds of audio (the block copy is timed with it).
+
+  --quick          only the 48 kHz, 512-sample rows
+  --seconds S      timed audio per row (default 3: the 576 rows of the full matrix take
+                   well under a minute)
+  --denormal       workload for denormal robustness: a loud warm-up, then a very quiet
+                   noise tail (peak 1e-37) whose filter states fall into the subnormal range
+  --json FILE      also write the rows as a JSON array of objects with the fields plugin,
+                   mode, dual, crossover, air, rate, block, workload and realtime
+                   (mode, dual, crossover and air are null for hosted plug-ins)
+  --plugin PATH    also time a VST3 module (.vst3), an LV2 bundle (.lv2 folder) or an LV2
+                   plug-in URI with its default settings on the same workload, rates and
+                   blocks (repeatable); of a module with several plug-ins, the first.
+                   Only the calling thread's CPU time is counted, so work a plug-in
+                   moves to its own threads is not.
+  --help           this text
+)";
+}
+
+} // namespace Tavi::Bench

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "bench/BenchWorkload.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace Tavi::Bench
+{
+
+struct BenchOptions
+{
+    bool help = false;
+    bool quick = false;             // only the 48 kHz, 512-sample rows
+    double seconds = 3.0;           // timed audio per row
+    Workload::Kind workload = Workload::Kind::noise;
+    std::optional<juce::File> jsonFile;
+    juce::StringArray plugins;      // VST3 / LV2 plug-ins to time on the same workload
+};
+
+juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions& options);
+juce::String benchUsage();
+
+} // namespace Tavi::Bench

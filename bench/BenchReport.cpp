@@ -1,0 +1,81 @@
+#include "bench/BenchReport.h"
+#include "plugin/ParameterLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace Tavi::Bench
+{
+
+namespace
+{
+    juce::String column (const juce::String& text, int width) { return text.paddedRight (' ', width); }
+    juce::String yesNo (bool b) { return b ? "yes" : "no"; }
+    juce::String modeName (int mode) { return modeLabels[(size_t) juce::jlimit (0, 5, mode)]; }
+
+    juce::String factorText (double realtime)
+    {
+        return (realtime < 100.0 ? juce::String (realtime, 1) : juce::String ((juce::int64) std::llround (realtime))) + "x";
+    }
+} // namespace
+
+juce::String tableHeader()
+{
+    return column ("plugin", 20) + column ("mode", 10) + column ("dual", 6) + column ("xover", 7) + column ("air", 5)
+           + column ("rate", 8) + column ("block", 7) + column ("workload", 10) + "realtime";
+}
+
+juce::String tableLine (const BenchRow& row)
+{
+    const auto& t = row.tavi;
+    return column (row.plugin.substring (0, 19), 20)
+           + column (t ? modeName (t->mode) : "-", 10)
+           + column (t ? yesNo (t->dual) : "-", 6)
+           + column (t ? yesNo (t->crossover) : "-", 7)
+           + column (t ? juce::String (t->air ? 1 : 0) : "-", 5)
+           + column (juce::String (row.rate, 0), 8)
+           + column (juce::String (row.block), 7)
+           + column (row.workload, 10)
+           + factorText (row.realtime);
+}
+
+juce::String tableSummary (const std::vector<BenchRow>& rows)
+{
+    std::map<juce::String, std::vector<const BenchRow*>> byPlugin;
+    for (const auto& r : rows)
+        byPlugin[r.plugin].push_back (&r);
+
+    juce::String out;
+    for (auto& [name, list] : byPlugin)
+    {
+        std::sort (list.begin(), list.end(), [] (auto* a, auto* b) { return a->realtime < b->realtime; });
+        out << name << ": " << (int) list.size() << " rows, slowest " << factorText (list.front()->realtime)
+            << ", median " << factorText (list[list.size() / 2]->realtime)
+            << ", fastest " << factorText (list.back()->realtime) << "\n";
+        out << "  slowest row: " << tableLine (*list.front()).trim() << "\n";
+    }
+    return out;
+}
+
+juce::String rowsToJson (const std::vector<BenchRow>& rows)
+{
+    juce::Array<juce::var> array;
+    for (const auto& r : rows)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("plugin", r.plugin);
+        object->setProperty ("mode", r.tavi ? juce::var (modeName (r.tavi->mode)) : juce::var());
+        object->setProperty ("dual", r.tavi ? juce::var (r.tavi->dual) : juce::var());
+        object->setProperty ("crossover", r.tavi ? juce::var (r.tavi->crossover) : juce::var());
+        object->setProperty ("air", r.tavi ? juce::var (r.tavi->air ? 1 : 0) : juce::var());
+        object->setProperty ("rate", (int) r.rate);
+        object->setProperty ("block", r.block);
+        object->setProperty ("workload", r.workload);
+        object->setProperty ("realtime", r.realtime);
+        array.add (juce::var (object));
+    }
+    return juce::JSON::toString (juce::var (array), false);
+}
+
+} // namespace Tavi::Bench

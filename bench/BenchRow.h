@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace Tavi::Bench
+{
+
+// The Tavi settings of one row; hosted plug-ins run with their own defaults and have none.
+struct TaviSettings
+{
+    int mode = 0;           // 0..5
+    bool dual = false;
+    bool crossover = true;  // monoBassHz 110, else 0 (off)
+    bool air = false;       // air 1, else 0
+};
+
+// One measured row of the table.
+struct BenchRow
+{
+    juce::String plugin;                 // "Tavi", or the hosted plug-in's name
+    std::optional<TaviSettings> tavi;
+    double rate = 48000.0;
+    int block = 512;
+    juce::String workload;
+    double realtime = 0.0;               // audio seconds per CPU second
+};
+
+} // namespace Tavi::Bench

@@ -1,0 +1,157 @@
+// tavi-bench: real-time factor of the Tavi processor over a matrix of settings, and of any
+// VST3 or LV2 plug-in on the same workload.
+
+#include "bench/BenchOptions.h"
+#include "bench/BenchReport.h"
+#include "bench/BenchRunner.h"
+#include "bench/HostedPlugin.h"
+#include "plugin/TaviAudioProcessor.h"
+#include "tools/common/HostPlayHead.h"
+#include "tools/common/Interruption.h"
+#include "tools/common/PendingOutputFile.h"
+
+#include <cstdio>
+#include <map>
+
+namespace Tavi::Bench
+{
+
+namespace
+{
+    constexpr int exitFailure = 1;
+    constexpr int exitBadArgument = 2;
+
+    int fail (const juce::String& message, int code = exitFailure)
+    {
+        std::fprintf (stderr, "tavi-bench: %s\n", message.replace ("\n", " ").toRawUTF8());
+        return code;
+    }
+
+    struct Format
+    {
+        double rate;
+        int block;
+    };
+
+    std::vector<Format> formatsToRun (bool quick)
+    {
+        if (quick)
+            return { { 48000.0, 512 } };
+        std::vector<Format> list;
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            for (const int block : { 32, 128, 512, 2048 })
+                list.push_back ({ rate, block });
+        return list;
+    }
+
+    std::vector<TaviSettings> taviMatrix()
+    {
+        std::vector<TaviSettings> list;
+        for (int mode = 0; mode < 6; ++mode)
+            for (const bool dual : { false, true })
+                for (const bool crossover : { true, false })
+                    for (const bool air : { false, true })
+                        list.push_back ({ mode, dual, crossover, air });
+        return list;
+    }
+
+    double measureTavi (const TaviSettings& s, const Workload& workload, const Format& f)
+    {
+        TaviAudioProcessor processor;
+        Tools::setUpHostLayout (processor, 2, f.rate, f.block, false);
+        processor.setParameterPlain (ParamIDs::mode, (float) s.mode, false);
+        processor.setParameterPlain (ParamIDs::dualMode, s.dual ? 1.0f : 0.0f, false);
+        processor.setParameterPlain (ParamIDs::monoBassHz, s.crossover ? 110.0f : 0.0f, false);
+        processor.setParameterPlain (ParamIDs::air, s.air ? 1.0f : 0.0f, false);
+        return measureRealtimeFactor (processor, workload, f.rate, f.block);
+    }
+
+    void printRow (const BenchRow& row)
+    {
+        std::printf ("%s\n", tableLine (row).toRawUTF8());
+        std::fflush (stdout);
+    }
+} // namespace
+
+int runBenchTool (int argc, const char* const* argv)
+{
+    BenchOptions options;
+    if (auto r = parseBenchOptions (argc, argv, options); r.failed())
+        return fail (r.getErrorMessage(), exitBadArgument);
+    if (options.help)
+    {
+        std::fputs (benchUsage().toRawUTF8(), stdout);
+        return 0;
+    }
+
+    Tools::catchInterruptions();
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto formats = formatsToRun (options.quick);
+
+    std::unique_ptr<Tools::PendingOutputFile> jsonOut;
+    if (options.jsonFile.has_value())
+    {
+        jsonOut = std::make_unique<Tools::PendingOutputFile> (*options.jsonFile);
+        if (auto r = jsonOut->prepare(); r.failed())
+            return fail (r.getErrorMessage());
+    }
+
+    // Load every plug-in first, so a bad path fails before the long run.
+    PluginLoader loader;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+    for (const auto& path : options.plugins)
+    {
+        juce::String error;
+        auto instance = loader.load (path, formats.front().rate, formats.front().block, error);
+        if (instance == nullptr)
+            return fail (error);
+        plugins.push_back (std::move (instance));
+    }
+
+    std::map<double, Workload> workloads;
+    for (const auto& f : formats)
+        if (workloads.count (f.rate) == 0)
+            workloads.emplace (f.rate, makeWorkload (options.workload, f.rate, options.seconds));
+
+    const auto workloadName = describe (options.workload);
+    std::vector<BenchRow> rows;
+    std::printf ("%s\n", tableHeader().toRawUTF8());
+
+    for (const auto& f : formats)
+    {
+        const auto& workload = workloads.at (f.rate);
+        for (const auto& settings : taviMatrix())
+        {
+            if (Tools::wasInterrupted())
+                return fail ("interrupted");
+            rows.push_back ({ "Tavi", settings, f.rate, f.block, workloadName, measureTavi (settings, workload, f) });
+            printRow (rows.back());
+        }
+        for (auto& plugin : plugins)
+        {
+            rows.push_back ({ plugin->getName() + " (" + plugin->getPluginDescription().pluginFormatName + ")", std::nullopt, f.rate, f.block, workloadName,
+                              measureRealtimeFactor (*plugin, workload, f.rate, f.block) });
+            printRow (rows.back());
+        }
+    }
+
+    std::printf ("\n%s", tableSummary (rows).toRawUTF8());
+
+    if (jsonOut != nullptr)
+    {
+        const auto text = rowsToJson (rows) + "\n";
+        juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        if (auto r = jsonOut->writeContent (data); r.failed())
+            return fail (r.getErrorMessage());
+        if (auto r = jsonOut->commit(); r.failed())
+            return fail (r.getErrorMessage());
+    }
+    return 0;
+}
+
+} // namespace Tavi::Bench
+
+int main (int argc, char* argv[])
+{
+    return Tavi::Bench::runBenchTool (argc, argv);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace Tavi::Theme
+{
+
+// A labelled rotary knob bound to one parameter, with an LFO badge and live modulation
+// arc, a Mutate lock badge and a right-click menu.
+class TaviKnob : public juce::Component
+{
+public:
+    TaviKnob (const juce::String& label, juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
+              std::function<juce::String (float)> valueToText = {});
+    ~TaviKnob() override;
+
+    std::function<void (TaviKnob&)> onLfoRequested; // empty: no LFO badge or item
+    std::function<void (bool)> onLockToggled;       // empty: no lock item
+    std::function<void()> onLearnMidi;              // empty: no learn item
+
+    // Display state pushed by the editor; each repaints only on change.
+    void setLfoDisplay (bool active, int shape, float offset);
+    void setLocked (bool shouldBeLocked);
+
+    bool isLocked() const noexcept { return locked; }
+    bool isLfoActive() const noexcept { return lfoActive; }
+    juce::Slider& getSlider() noexcept { return slider; }
+    const juce::Slider& getSlider() const noexcept { return slider; }
+    const juce::String& getLabel() const noexcept { return label; }
+    double getDefaultValue() const noexcept { return defaultValue; }
+
+    // The value row's text: the formatter's, or the percentage of travel.
+    juce::String getValueText() const;
+
+    // Geometry in the knob's coordinates.
+    juce::Rectangle<float> getLfoBadgeBounds() const;
+    juce::Rectangle<float> getLfoBadgeHitArea() const;
+    juce::Rectangle<float> getLockBadgeBounds() const;
+    bool isLfoBadgeVisible() const;
+
+    // Where the live LFO arc goes: base and modulated angles on a ring just outside the body.
+    struct LfoArc
+    {
+        juce::Point<float> centre;
+        float radius = 0.0f;
+        float baseAngle = 0.0f;
+        float modulatedAngle = 0.0f;
+        bool showsArc = false; // false: only the dot
+    };
+    LfoArc getLfoArc() const;
+
+    // The right-click menu and what its results do; the handler is bound weakly.
+    juce::PopupMenu createContextMenu() const;
+    std::function<void (int)> makeMenuResultHandler();
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+private:
+    void openContextMenu();
+
+    juce::Slider slider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    juce::String label;
+    double defaultValue = 0.0;
+    bool locked = false;
+    bool lfoActive = false;
+    int lfoShape = 0;
+    float lfoOffset = 0.0f;
+    bool hovered = false;
+    bool overBadge = false;
+    std::function<juce::String (float)> valueToText;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviKnob)
+};
+
+} // namespace Tavi::Theme

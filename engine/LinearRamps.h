@@ -1,0 +1,111 @@
+#pragma once
+
+#include "engine/Lanes.h"
+
+#include <cmath>
+
+namespace Tavi
+{
+
+// Four linear ramps of one length, side by side, with the semantics of the framework's
+// linear juce::SmoothedValue<float> in each lane: a new target starts a straight ramp from
+// the current value that arrives after the ramp's number of samples (the step is
+// (target - current) / steps, the last step lands exactly on the target); setting the
+// target a lane already has does nothing; with a length of 0 the value jumps.
+class LinearRamps4
+{
+public:
+    // Ramp length floor(sampleRate * seconds); snaps every lane to its target.
+    void reset (double sampleRate, double seconds) noexcept
+    {
+        steps = static_cast<int> (std::floor (seconds * sampleRate));
+#if TAVI_LANES_SSE2
+        current = target;
+        countdown = _mm_setzero_si128();
+#else
+        for (int i = 0; i < 4; ++i)
+        {
+            current[i] = target[i];
+            countdown[i] = 0;
+        }
+#endif
+    }
+
+    // Sets new targets in the lanes of `enabled` (lanes 0 ... enabled - 1) and moves those
+    // lanes one sample on; returns the four current values.
+    template <int enabled>
+    Lanes::Float4 next (Lanes::Float4 newTargets) noexcept
+    {
+        static_assert (enabled == 2 || enabled == 4);
+#if TAVI_LANES_SSE2
+        const __m128 laneOn = enabled == 4 ? _mm_castsi128_ps (_mm_set1_epi32 (-1))
+                                           : _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+        __m128 cur = current, tgt = target, stp = step;
+        __m128i cnt = countdown;
+
+        const __m128 changed = _mm_and_ps (_mm_cmpneq_ps (newTargets.v, tgt), laneOn);
+        if (steps <= 0)
+        {
+            cur = select (changed, newTargets.v, cur);
+            tgt = cur;
+        }
+        else
+        {
+            tgt = select (changed, newTargets.v, tgt);
+            cnt = select (_mm_castps_si128 (changed), _mm_set1_epi32 (steps), cnt);
+            stp = select (changed, _mm_div_ps (_mm_sub_ps (tgt, cur), _mm_set1_ps (static_cast<float> (steps))), stp);
+        }
+
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i moving = _mm_and_si128 (_mm_cmpgt_epi32 (cnt, zero), _mm_castps_si128 (laneOn));
+        cnt = _mm_add_epi32 (cnt, moving); // moving lanes are -1
+        const __m128 stillMoving = _mm_castsi128_ps (_mm_cmpgt_epi32 (cnt, zero));
+        const __m128 stepped = select (stillMoving, _mm_add_ps (cur, stp), tgt);
+        cur = select (_mm_castsi128_ps (moving), stepped, cur);
+
+        current = cur;
+        target = tgt;
+        step = stp;
+        countdown = cnt;
+        return { cur };
+#else
+        float in[4];
+        newTargets.store (in);
+        for (int i = 0; i < enabled; ++i)
+        {
+            if (in[i] != target[i])
+            {
+                if (steps <= 0)
+                {
+                    current[i] = target[i] = in[i];
+                    countdown[i] = 0;
+                }
+                else
+                {
+                    target[i] = in[i];
+                    countdown[i] = steps;
+                    step[i] = (target[i] - current[i]) / static_cast<float> (steps);
+                }
+            }
+            if (countdown[i] > 0)
+                current[i] = --countdown[i] > 0 ? current[i] + step[i] : target[i];
+        }
+        return Lanes::Float4::load (current);
+#endif
+    }
+
+private:
+#if TAVI_LANES_SSE2
+    static __m128 select (__m128 mask, __m128 a, __m128 b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); }
+    static __m128i select (__m128i mask, __m128i a, __m128i b) noexcept { return _mm_or_si128 (_mm_and_si128 (mask, a), _mm_andnot_si128 (mask, b)); }
+
+    __m128 current = _mm_setzero_ps(), target = _mm_setzero_ps(), step = _mm_setzero_ps();
+    __m128i countdown = _mm_setzero_si128();
+#else
+    float current[4] {}, target[4] {}, step[4] {};
+    int countdown[4] {};
+#endif
+    int steps = 0;
+};
+
+} // namespace Tavi

@@ -1,0 +1,353 @@
+#include "overlays/OverlayTestSupport.h"
+#include "overlays/RowListCanvas.h"
+
+using namespace Tavi;
+using namespace Tavi::OverlayTest;
+
+namespace
+{
+    constexpr float rowY (int row) { return 48.0f * (float) row + 24.0f; }
+} // namespace
+
+class PresetBrowser : public EditorFixture
+{
+protected:
+    TaviPresetBrowserOverlay& browser() { return editor->getPresetBrowser(); }
+    TaviPresetBrowserOverlay::RowListCanvas& canvas() { return browser().getCanvas(); }
+
+    // Counts the browser's change notifications while keeping the editor's handler.
+    void countChanges()
+    {
+        auto previous = browser().onPresetChanged;
+        browser().onPresetChanged = [this, previous]
+        {
+            ++changes;
+            if (previous)
+                previous();
+        };
+    }
+
+    void typeSearch (const juce::String& text)
+    {
+        browser().getSearchField().setText (text, juce::sendNotification);
+        pumpMessages();
+    }
+
+    int rowIndexOf (const juce::String& name)
+    {
+        const auto& rows = browser().getRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == name)
+                return (int) i;
+        return -1;
+    }
+
+    int changes = 0;
+};
+
+TEST_F (PresetBrowser, RowClicksOnHeartCrossAndName)
+{
+    saveUser ("Alpha");
+    saveUser ("Beta");
+    processor->loadFactoryPreset (0, true);
+    editor->openBrowser();
+    countChanges();
+    ASSERT_EQ (browser().getRows().size(), 42u);
+    ASSERT_EQ (browser().getRows()[2].name, "Celestial 360 Orbit");
+
+    click (canvas(), { 20.0f, rowY (2) });
+    EXPECT_EQ (processor->favourites.count ("factory:Celestial 360 Orbit"), 1u);
+    EXPECT_EQ (browser().getRows().size(), 42u);
+    EXPECT_EQ (changes, 1);
+
+    click (canvas(), { 120.0f, rowY (3) });
+    EXPECT_EQ (processor->presetIndex, 1);
+    EXPECT_FALSE (processor->isUserPreset);
+    EXPECT_TRUE (browser().isVisible());
+    EXPECT_EQ (changes, 2);
+
+    // The cross only deletes on a user row; on a factory row the same spot loads it.
+    click (canvas(), { (float) canvas().getWidth() - 20.0f, rowY (0) });
+    EXPECT_FALSE (TaviAudioProcessor::getUserPresetFolder().getChildFile ("Alpha.tavipreset").exists());
+    EXPECT_EQ (browser().getRows()[0].name, "Beta");
+    EXPECT_EQ (browser().getRows().size(), 41u);
+    EXPECT_EQ (changes, 3);
+
+    click (canvas(), { (float) canvas().getWidth() - 20.0f, rowY (5) });
+    EXPECT_EQ (processor->presetIndex, 4);
+    EXPECT_EQ (browser().getRows().size(), 41u);
+
+    // A double-click on a name loads the row and closes the browser.
+    const auto row = 7;
+    canvas().mouseDown (mouseAt (canvas(), { 120.0f, rowY (row) }, juce::ModifierKeys::leftButtonModifier, 2));
+    canvas().mouseDoubleClick (mouseAt (canvas(), { 120.0f, rowY (row) }, {}, 2));
+    EXPECT_EQ (processor->presetIndex, browser().getRows()[row].factoryIndex);
+    EXPECT_FALSE (browser().isVisible());
+}
+
+TEST_F (PresetBrowser, DoubleClickOnTheCrossDeletesOnePresetOnly)
+{
+    saveUser ("One");
+    saveUser ("Two");
+    processor->loadFactoryPreset (5, true);
+    editor->openBrowser();
+
+    const juce::Point<float> cross { (float) canvas().getWidth() - 20.0f, rowY (0) };
+    canvas().mouseDown (mouseAt (canvas(), cross, juce::ModifierKeys::leftButtonModifier, 1));
+    canvas().mouseUp (mouseAt (canvas(), cross, {}, 1));
+    canvas().mouseDown (mouseAt (canvas(), cross, juce::ModifierKeys::leftButtonModifier, 2));
+    canvas().mouseDoubleClick (mouseAt (canvas(), cross, {}, 2));
+
+    EXPECT_EQ (processor->listUserPresets().size(), 1u);
+    EXPECT_EQ (processor->listUserPresets()[0].name, "Two");
+    EXPECT_EQ (processor->presetIndex, 5);
+    EXPECT_TRUE (browser().isVisible());
+
+    // A later single press acts normally again.
+    click (canvas(), cross);
+    EXPECT_TRUE (processor->listUserPresets().empty());
+}
+
+TEST_F (PresetBrowser, ArrowKeysStopAtTheEndsWhileTheHeaderWraps)
+{
+    processor->loadFactoryPreset (39, true);
+    editor->openBrowser();
+    ASSERT_EQ (browser().getFilter(), BrowserFilter::all);
+
+    const auto down = key (juce::KeyPress::downKey), up = key (juce::KeyPress::upKey);
+    EXPECT_TRUE (browser().keyPressed (down));
+    EXPECT_EQ (processor->presetIndex, 39);
+    EXPECT_TRUE (browser().getSearchField().keyPressed (up));
+    EXPECT_EQ (processor->presetIndex, 38);
+    EXPECT_TRUE (editor->keyPressed (down)); // the editor hands keys to the open browser
+    EXPECT_EQ (processor->presetIndex, 39);
+    EXPECT_TRUE (editor->keyPressed (down));
+    EXPECT_EQ (processor->presetIndex, 39);
+
+    browser().closeBrowser();
+    press (editor->getNextButton());
+    EXPECT_EQ (processor->presetIndex, 0);
+    EXPECT_TRUE (editor->keyPressed (up));
+    EXPECT_EQ (processor->presetIndex, 39);
+    press (editor->getPrevButton());
+    EXPECT_EQ (processor->presetIndex, 38);
+    EXPECT_FALSE (processor->presetModified.load());
+}
+
+TEST_F (PresetBrowser, SteppingClearsASearchThatHidesTheCurrentPreset)
+{
+    processor->loadFactoryPreset (0, true); // "3D & Binaural"
+    editor->openBrowser();
+    typeSearch ("dual");
+    ASSERT_EQ (browser().indexOfCurrentRow(), -1);
+    EXPECT_TRUE (browser().getClearButton().isVisible());
+
+    browser().closeBrowser();
+    press (editor->getNextButton());
+    EXPECT_TRUE (browser().getSearchField().isEmpty());
+    EXPECT_FALSE (browser().getClearButton().isVisible());
+    EXPECT_EQ (browser().getFilter(), 3);
+    EXPECT_EQ (processor->presetIndex, 1);
+
+    // When the entry does not hold the current preset either, "All Presets" is tried last.
+    saveUser ("Ghost");
+    ASSERT_TRUE (TaviAudioProcessor::getUserPresetFolder().getChildFile ("Ghost.tavipreset").deleteFile());
+    press (editor->getNextButton());
+    EXPECT_EQ (browser().getFilter(), BrowserFilter::all);
+    EXPECT_FALSE (processor->isUserPreset);
+    EXPECT_EQ (processor->presetIndex, 0);
+}
+
+TEST_F (PresetBrowser, TypingAnywhereStartsASearch)
+{
+    editor->openBrowser();
+    auto& search = browser().getSearchField();
+    ASSERT_FALSE (search.hasKeyboardFocus (true));
+
+    struct Case { juce::KeyPress key; bool consumed; };
+    const Case ignored[] { { letter (' '), false }, { letter ('d', juce::ModifierKeys::commandModifier), false },
+                           { key (juce::KeyPress::F1Key), false } };
+    for (const auto& c : ignored)
+        EXPECT_EQ (browser().keyPressed (c.key), c.consumed);
+    EXPECT_TRUE (search.isEmpty());
+
+    EXPECT_TRUE (editor->keyPressed (letter ('o')));
+    EXPECT_TRUE (search.hasKeyboardFocus (true));
+    EXPECT_EQ (search.getText(), "o");
+    pumpMessages();
+    for (const auto& row : browser().getRows())
+        EXPECT_TRUE ((row.name + row.category + row.detail).toLowerCase().contains ("o"));
+
+    // With the field focused the overlay leaves typing to it.
+    EXPECT_FALSE (browser().keyPressed (letter ('r')));
+}
+
+TEST_F (PresetBrowser, SaveRowReturnAndEscape)
+{
+    editor->openBrowser();
+    press (browser().getSaveToggleButton());
+    ASSERT_TRUE (browser().isSaveMode());
+    auto& name = browser().getNameField();
+    EXPECT_TRUE (name.isVisible());
+    EXPECT_TRUE (browser().getSaveButton().isVisible());
+    EXPECT_EQ (name.getText(), "Celestial 360 Orbit M1");
+    EXPECT_TRUE (name.hasKeyboardFocus (false));
+    EXPECT_EQ (browser().getViewport().getY(), browser().getPanelBounds().getY() + 111);
+
+    // Escape in the name field only closes the save row.
+    name.keyPressed (key (juce::KeyPress::escapeKey));
+    pumpMessages();
+    EXPECT_FALSE (browser().isSaveMode());
+    EXPECT_FALSE (name.isVisible());
+    EXPECT_TRUE (browser().isVisible());
+    EXPECT_EQ (browser().getViewport().getY(), browser().getPanelBounds().getY() + 69);
+
+    // An all-blank name keeps the row open; Return in the browser is not consumed there.
+    press (browser().getSaveToggleButton());
+    name.setText ("   ", false);
+    name.keyPressed (key (juce::KeyPress::returnKey));
+    pumpMessages();
+    EXPECT_TRUE (browser().isSaveMode());
+    EXPECT_FALSE (browser().keyPressed (key (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (processor->listUserPresets().empty());
+
+    name.setText ("Night Drive", false);
+    name.keyPressed (key (juce::KeyPress::returnKey));
+    pumpMessages();
+    EXPECT_FALSE (browser().isSaveMode());
+    EXPECT_EQ (browser().getFilter(), BrowserFilter::user);
+    ASSERT_EQ (browser().getRows().size(), 1u);
+    EXPECT_EQ (browser().getRows()[0].name, "Night Drive");
+    EXPECT_EQ (processor->getCurrentPresetKey(), "user:Night Drive");
+
+    // Escape with the save row open closes the row, a second Escape the browser.
+    press (browser().getSaveToggleButton());
+    EXPECT_TRUE (editor->keyPressed (key (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (browser().isVisible());
+    EXPECT_FALSE (browser().isSaveMode());
+    EXPECT_TRUE (editor->keyPressed (key (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (browser().isVisible());
+    EXPECT_TRUE (editor->hasKeyboardFocus (false));
+}
+
+TEST_F (PresetBrowser, ReturnAndEscapeInTheSearchField)
+{
+    auto& search = browser().getSearchField();
+
+    editor->openBrowser();
+    search.keyPressed (key (juce::KeyPress::returnKey));
+    EXPECT_FALSE (browser().isVisible());
+
+    editor->openBrowser();
+    press (browser().getSaveToggleButton());
+    search.keyPressed (key (juce::KeyPress::escapeKey));
+    pumpMessages();
+    EXPECT_FALSE (browser().isSaveMode());
+    EXPECT_TRUE (browser().isVisible());
+    search.keyPressed (key (juce::KeyPress::escapeKey));
+    pumpMessages();
+    EXPECT_FALSE (browser().isVisible());
+}
+
+TEST_F (PresetBrowser, FavouritesViewAndItsCount)
+{
+    saveUser ("Kept");
+    saveUser ("Gone");
+    ASSERT_TRUE (processor->toggleFavourite ("user:Kept"));
+    ASSERT_TRUE (processor->toggleFavourite ("user:Gone"));
+    ASSERT_TRUE (TaviAudioProcessor::getUserPresetFolder().getChildFile ("Gone.tavipreset").deleteFile());
+    processor->loadFactoryPreset (2, true);
+    editor->openBrowser();
+
+    // Favouriting in "All Presets" keeps the row where it is.
+    const auto row = rowIndexOf ("Breathing Orbit Spiral");
+    click (canvas(), { 20.0f, rowY (row) });
+    EXPECT_EQ (rowIndexOf ("Breathing Orbit Spiral"), row);
+    EXPECT_EQ (sidebarCount ({ processor->factoryPresets, juce::StringArray ("Kept"), processor->favourites }, 1), 3);
+
+    click (browser(), browser().getSidebarItemBounds (BrowserFilter::favourites).getCentre().toFloat());
+    EXPECT_EQ (browser().getFilter(), BrowserFilter::favourites);
+    ASSERT_EQ (browser().getRows().size(), 2u);
+    EXPECT_EQ (browser().getRows()[0].name, "Kept");
+    EXPECT_EQ (browser().getRows()[1].name, "Breathing Orbit Spiral");
+
+    // Un-favouriting there removes the row at once.
+    click (canvas(), { 20.0f, rowY (0) });
+    ASSERT_EQ (browser().getRows().size(), 1u);
+    EXPECT_EQ (browser().getRows()[0].name, "Breathing Orbit Spiral");
+    EXPECT_EQ (processor->favourites.size(), 2u); // the deleted preset's key stays counted
+}
+
+TEST_F (PresetBrowser, OpeningRules)
+{
+    processor->loadFactoryPreset (9, true); // "Mixing & Width"
+    editor->openBrowser();
+    typeSearch ("orbit");
+    ASSERT_EQ (browser().indexOfCurrentRow(), -1);
+    editor->openBrowser(); // toggles closed
+    EXPECT_FALSE (browser().isVisible());
+
+    // Reopened with the current preset hidden: the search goes and its sidebar entry is chosen.
+    editor->openBrowser();
+    EXPECT_TRUE (browser().isVisible());
+    EXPECT_TRUE (browser().getSearchField().isEmpty());
+    EXPECT_EQ (browser().getFilter(), 4);
+    EXPECT_GE (browser().indexOfCurrentRow(), 0);
+    browser().closeBrowser();
+
+    editor->getKnobForSlot (2).onLfoRequested (editor->getKnobForSlot (2));
+    ASSERT_TRUE (editor->getLfoPopover().isVisible());
+    editor->openBrowser();
+    EXPECT_FALSE (editor->getLfoPopover().isVisible());
+    EXPECT_TRUE (browser().isVisible());
+    browser().closeBrowser();
+
+    editor->setMidiMapMode (true);
+    processor->midiTable.armLearn ((int) MidiTargetKind::Mix, 0);
+    editor->openBrowser();
+    EXPECT_FALSE (processor->midiTable.mapModeActive.load());
+    EXPECT_FALSE (processor->midiTable.learnArmed.load());
+    EXPECT_FALSE (editor->getMidiMapOverlay().isVisible());
+    EXPECT_FALSE (editor->getMidiButton().getToggleState());
+    EXPECT_TRUE (browser().isVisible());
+
+    // A click outside the panel closes; a click on the current preset box brings its row back.
+    typeSearch ("zzz");
+    click (browser(), browser().getCurrentPresetBounds().getCentre().toFloat());
+    EXPECT_TRUE (browser().getSearchField().isEmpty());
+    EXPECT_GE (browser().indexOfCurrentRow(), 0);
+    click (browser(), { 3.0f, 3.0f });
+    EXPECT_FALSE (browser().isVisible());
+}
+
+TEST_F (PresetBrowser, LayoutAtDefaultAndTinySizes)
+{
+    editor->openBrowser();
+    EXPECT_EQ (browser().getPanelBounds(), juce::Rectangle<int> (30, 50, 720, 510));
+    EXPECT_EQ (browser().getSearchBounds(), juce::Rectangle<int> (46, 62, 520, 34));
+    EXPECT_EQ (browser().getSaveToggleButton().getBounds(), juce::Rectangle<int> (576, 62, 120, 34));
+    EXPECT_EQ (browser().getCloseButton().getBounds(), juce::Rectangle<int> (704, 63, 30, 32));
+    EXPECT_EQ (browser().getSearchField().getBounds(), juce::Rectangle<int> (78, 62, 462, 34));
+    EXPECT_EQ (browser().getClearButton().getBounds(), juce::Rectangle<int> (542, 69, 20, 20));
+    EXPECT_EQ (browser().getSidebarBounds(), juce::Rectangle<int> (31, 111, 206, 447));
+    EXPECT_EQ (browser().getViewport().getBounds(), juce::Rectangle<int> (247, 119, 492, 431));
+    EXPECT_EQ (browser().getSidebarItemBounds (0), juce::Rectangle<int> (41, 143, 186, 28));
+    EXPECT_EQ (browser().getSidebarItemBounds (3), juce::Rectangle<int> (41, 261, 186, 28));
+    EXPECT_EQ (browser().getCurrentPresetBounds(), juce::Rectangle<int> (41, 510, 186, 38));
+    EXPECT_EQ (canvas().getHeight(), 48 * 40 + 8);
+
+    editor->setSize (700, 550);
+    EXPECT_EQ (browser().getPanelBounds(), juce::Rectangle<int> (20, 20, 660, 510));
+
+    for (auto [w, h] : { std::pair { 60, 50 }, std::pair { 10, 10 }, std::pair { 300, 120 } })
+    {
+        browser().setSize (w, h);
+        for (auto r : { browser().getPanelBounds(), browser().getSearchBounds(), browser().getSidebarBounds(),
+                        browser().getViewport().getBounds(), browser().getSearchField().getBounds() })
+        {
+            EXPECT_GE (r.getWidth(), 0) << w << "x" << h;
+            EXPECT_GE (r.getHeight(), 0) << w << "x" << h;
+        }
+        EXPECT_GE (canvas().getWidth(), 280);
+    }
+}

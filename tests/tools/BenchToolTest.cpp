@@ -1,0 +1,87 @@
+#include "ToolTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+using namespace Tavi;
+using namespace Tavi::ToolTests;
+
+namespace
+{
+    juce::var runBenchJson (const ScratchFolder& scratch, juce::StringArray args)
+    {
+        const auto json = scratch.file ("rows.json");
+        args.addArray ({ "--quick", "--seconds", "0.05", "--json", json.getFullPathName() });
+        const auto run = runTool (benchCommand (args));
+        EXPECT_TRUE (run.finished);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return juce::JSON::parse (json);
+    }
+} // namespace
+
+TEST (BenchTool, QuickRunWritesEveryRowAsJson)
+{
+    ScratchFolder scratch;
+    const auto rows = runBenchJson (scratch, {});
+    ASSERT_TRUE (rows.isArray());
+    ASSERT_EQ (rows.size(), 6 * 2 * 2 * 2);
+
+    std::set<std::tuple<juce::String, bool, bool, int>> combinations;
+    for (const auto& row : *rows.getArray())
+    {
+        for (const auto* field : { "mode", "dual", "crossover", "air", "rate", "block", "realtime" })
+            EXPECT_TRUE (row.hasProperty (field)) << field;
+        EXPECT_EQ ((int) row["rate"], 48000);
+        EXPECT_EQ ((int) row["block"], 512);
+        EXPECT_GT ((double) row["realtime"], 0.0);
+        combinations.insert ({ row["mode"].toString(), (bool) row["dual"], (bool) row["crossover"], (int) row["air"] });
+    }
+    EXPECT_EQ (combinations.size(), (size_t) rows.size());
+}
+
+// Our own modules, hosted through the framework, time on the same workload as the processor.
+TEST (BenchTool, HostsPluginModules)
+{
+    struct Case
+    {
+        const char* path;
+        const char* format;
+    };
+    const Case cases[] { { TAVI_VST3_PATH, "VST3" }, { TAVI_LV2_PATH, "LV2" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.format);
+        ScratchFolder scratch;
+        const auto rows = runBenchJson (scratch, { "--plugin", c.path });
+        ASSERT_TRUE (rows.isArray());
+        ASSERT_EQ (rows.size(), 6 * 2 * 2 * 2 + 1);
+        const auto hosted = rows[rows.size() - 1];
+        EXPECT_EQ (hosted["plugin"].toString(), juce::String ("Tavi (") + c.format + ")");
+        EXPECT_TRUE (hosted["mode"].isVoid());
+        EXPECT_GT ((double) hosted["realtime"], 0.0);
+    }
+}
+
+TEST (BenchTool, RefusesBadArgumentsWithOneLine)
+{
+    ScratchFolder scratch;
+    const juce::StringArray cases[] {
+        { "--seconds", "0" },
+        { "--plugin", scratch.file ("missing.vst3").getFullPathName() },
+        { "--json", scratch.file ("no/folder/rows.json").getFullPathName() },
+        { "--faster" },
+    };
+    for (const auto& args : cases)
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto run = runTool (benchCommand (args));
+        ASSERT_TRUE (run.finished);
+        EXPECT_NE (run.exitCode, 0);
+        ASSERT_EQ (run.lines().size(), 1) << run.output;
+        EXPECT_TRUE (run.lines()[0].startsWith ("tavi-bench: "));
+        EXPECT_TRUE (scratch.fileNames().isEmpty());
+    }
+}
