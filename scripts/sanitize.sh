@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the whole test suite with sanitizers, in a build folder of its own, and runs it.
+# Builds everything (plug-ins, tools, tests) with sanitizers, in a build folder of its own, and
+# runs the whole test suite.
 #
 #   scripts/sanitize.sh asan [--fuzz-seconds N] [--build-only]
 #       clang++, AddressSanitizer + UndefinedBehaviorSanitizer (every UB report is fatal), in build-asan.
@@ -18,7 +19,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"
 
-usage() { sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2; }
 
 [ $# -ge 1 ] || usage
 variant="$1"; shift
@@ -39,19 +40,20 @@ case "$variant" in
         # fuzzer-no-link gives every file the coverage hooks libFuzzer steers by; only the fuzz
         # executables link the fuzzer runtime itself.
         sanitizers="address,undefined,fuzzer-no-link"
-        extra_flags="-fno-sanitize-recover=undefined"
-        targets=(tavi-tests tavi-fuzz)
+        extra_flags="-fno-sanitize-recover=undefined -fsanitize-ignorelist=$here/tests/sanitizers/ubsan-ignorelist.txt"
         extra_cmake=(-DTAVI_FUZZ=ON -DTAVI_FUZZ_SECONDS="$fuzz_seconds")
         ;;
     tsan)
         build_dir="${SANITIZE_BUILD_DIR:-$here/build-tsan}"
         sanitizers="thread"
         extra_flags=""
-        targets=(tavi-tests)
         extra_cmake=(-DTAVI_FUZZ=OFF)
         ;;
     *) usage ;;
 esac
+
+# ccache hashes the command line, not the files a flag names: make it hash the ignore list too.
+export CCACHE_EXTRAFILES="$here/tests/sanitizers/ubsan-ignorelist.txt"
 
 command -v clang++ >/dev/null || { echo "clang++ is missing: run scripts/install-deps.sh" >&2; exit 1; }
 
@@ -61,7 +63,7 @@ cmake -S "$here" -B "$build_dir" \
     -DCMAKE_C_FLAGS="$extra_flags" -DCMAKE_CXX_FLAGS="$extra_flags" \
     -DTAVI_SANITIZE="$sanitizers" \
     "${extra_cmake[@]}"
-cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]}"
+cmake --build "$build_dir" --parallel "$jobs"
 
 [ "$build_only" -eq 1 ] && exit 0
 
@@ -70,5 +72,7 @@ if [ "$variant" = tsan ]; then
     export TAVI_STRESS_SECONDS="${TAVI_STRESS_SECONDS:-5}"
 fi
 
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1800
+# Each test runs on an X server of its own (tests/with-xvfb.sh). Debian's jalv is not built with
+# the sanitizers, so it cannot load the sanitized LV2 module: its test is left to the plain build.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1800 --exclude-regex '^Jalv\.'
+
