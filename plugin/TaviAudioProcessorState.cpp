@@ -1,6 +1,8 @@
 #include "plugin/TaviAudioProcessor.h"
+#include "plugin/UntrustedXml.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tavi
 {
@@ -32,6 +34,22 @@ namespace
             if (root.getChild (i).hasType (child.getType()))
                 root.removeChild (i, nullptr);
         root.appendChild (child, nullptr);
+    }
+
+    // A saved value that is not a number has no place in any range: the parameter keeps its
+    // current value, as if none had been saved. (The parameter tree takes a value from every
+    // child that names a parameter by its id, whatever the child's type.)
+    void keepCurrentValuesForNaN (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto child : root)
+        {
+            if (! child.hasProperty ("value") || ! std::isnan ((double) child.getProperty ("value")))
+                continue;
+            if (const auto* param = parameters.getParameter (child.getProperty ("id").toString()))
+                child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
+            else
+                child.removeProperty ("value", nullptr);
+        }
     }
 } // namespace
 
@@ -76,13 +94,10 @@ void TaviAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TaviAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    auto tree = readUntrustedXmlFromBinary (data, sizeInBytes);
+    if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
         return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
-        return;
+    keepCurrentValuesForNaN (tree, parameters);
 
     const int lastPreset = std::max (0, (int) factoryPresets.size() - 1);
     presetIndex = std::clamp ((int) tree.getProperty (presetIndexId, 0), 0, lastPreset);

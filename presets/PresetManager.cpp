@@ -1,7 +1,9 @@
 #include "plugin/TaviAudioProcessor.h"
+#include "plugin/UntrustedXml.h"
 #include "presets/PresetNaming.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tavi
 {
@@ -47,8 +49,9 @@ namespace
 
 void TaviAudioProcessor::setParameterPlain (const juce::String& id, float plainValue, bool notify)
 {
+    // A value that is not a number cannot be clamped into the range: it changes nothing.
     auto* param = parameters.getParameter (id);
-    if (param == nullptr)
+    if (param == nullptr || std::isnan (plainValue))
         return;
 
     const auto normalised = param->convertTo0to1 (plainValue);
@@ -115,12 +118,8 @@ void TaviAudioProcessor::loadFactoryPreset (int index, bool notify)
 
 bool TaviAudioProcessor::applyPresetXml (const juce::String& xmlText, bool notify)
 {
-    const auto xml = juce::parseXML (xmlText);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return false;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    const auto tree = readUntrustedXml (xmlText);
+    if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
         return false;
 
     suppressModified = true;

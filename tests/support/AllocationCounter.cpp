@@ -1,11 +1,12 @@
 #include "support/AllocationCounter.h"
+#include "support/SanitizerBuild.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
 // Sanitizers bring their own malloc; wrapping it there would bypass them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
+#if TAVI_SANITIZED_BUILD
  #define TAVI_COUNT_MALLOC 0
 #elif defined(__GLIBC__)
  #define TAVI_COUNT_MALLOC 1
@@ -134,6 +135,17 @@ namespace
     }
 }
 
+#if TAVI_FIXED_OPERATOR_NEW
+// The allocator's hooks see every allocation and release, though not who made it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                        void (*) (const volatile void*));
+namespace
+{
+    void onMalloc (const volatile void*, std::size_t) { noteAllocation (nullptr); }
+    void onFree (const volatile void* pointer) { noteFree (const_cast<void*> (pointer), nullptr); }
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree);
+}
+#else
 void* operator new (std::size_t size) { return allocate (size, __builtin_return_address (0)); }
 void* operator new[] (std::size_t size) { return allocate (size, __builtin_return_address (0)); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size, __builtin_return_address (0)); }
@@ -155,6 +167,7 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { rawFree
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { rawFree (p, __builtin_return_address (0)); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (p, __builtin_return_address (0)); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (p, __builtin_return_address (0)); }
+#endif
 
 namespace Tavi::Testing
 {

@@ -7,7 +7,8 @@ namespace Tavi::Testing
 
 // Counts the heap allocations and releases made on the calling thread while it is alive:
 // every form of operator new and delete and, outside sanitizer builds, malloc, calloc,
-// realloc and free, in this executable and in every module it loads. Scopes may nest.
+// realloc and free, in this executable and in every module it loads. Scopes may nest. In
+// clang's ThreadSanitizer builds the allocator's hooks do the counting, without callers.
 //
 //     ScopedAllocationCounter counter;
 //     engine.process (...);

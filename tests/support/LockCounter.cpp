@@ -1,4 +1,5 @@
 #include "support/LockCounter.h"
+#include "support/SanitizerBuild.h"
 
 #include <algorithm>
 #include <dlfcn.h>
@@ -6,7 +7,7 @@
 #include <semaphore.h>
 
 // Sanitizers intercept these calls themselves; wrapping them there would bypass them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
+#if TAVI_SANITIZED_BUILD
  #define TAVI_COUNT_LOCKS 0
 #elif defined(__GLIBC__)
  #define TAVI_COUNT_LOCKS 1

@@ -1,0 +1,65 @@
+// applyPresetXml on arbitrary text, and loadUserPreset on a preset file holding the same bytes.
+// A refused text changes nothing; an accepted one leaves clamped values, and the preset it
+// builds back applies again.
+
+#include "FuzzSupport.h"
+
+using namespace Tavi;
+
+namespace
+{
+    constexpr const char* presetName = "Fuzzed";
+
+    juce::MemoryBlock stateOf (TaviAudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    void checkApplied (TaviAudioProcessor& p, bool accepted, const juce::MemoryBlock& before)
+    {
+        if (! accepted)
+        {
+            Fuzzing::check (stateOf (p) == before, "a refused preset changes nothing");
+            return;
+        }
+        Fuzzing::check (! p.presetModified.load(), "a loaded preset is not modified");
+        Fuzzing::checkProcessor (p);
+        Fuzzing::check (p.applyPresetXml (p.buildPresetXml(), false), "a built preset applies");
+    }
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    Fuzzing::initialise();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size > (std::size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    TaviAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+
+    {
+        const auto before = stateOf (p);
+        const auto text = juce::String::createStringFromData (data, (int) size); // as files are read
+        Fuzzing::checkAcceptedTree (readUntrustedXml (text));
+        checkApplied (p, p.applyPresetXml (text, true), before);
+    }
+
+    const auto file = TaviAudioProcessor::getUserPresetFolder().getChildFile (juce::String (presetName) + ".tavipreset");
+    Fuzzing::check (file.replaceWithData (data, size), "preset file written");
+    {
+        p.loadFactoryPreset (3, false);
+        const auto before = stateOf (p);
+        const bool loaded = p.loadUserPreset (presetName, false);
+        checkApplied (p, loaded, before);
+        Fuzzing::check (loaded == (p.isUserPreset && p.userPresetName == presetName), "user preset fields");
+    }
+    file.deleteFile();
+    return 0;
+}
