@@ -8,3 +8,9 @@ jobs="${JOBS:-$(nproc)}"
 bash "$here/scripts/build.sh" "$@"
 # Each test runs on an X server of its own (tests/with-xvfb.sh), so no outer one is needed.
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900
+
+# The same suite under AddressSanitizer + UndefinedBehaviorSanitizer (clang, a build folder of
+# its own), with a short libFuzzer run of each fuzz target. TAVI_SKIP_SANITIZERS=1 skips it.
+if [ "${TAVI_SKIP_SANITIZERS:-0}" != 1 ]; then
+    JOBS="$jobs" bash "$here/scripts/sanitize.sh" asan --fuzz-seconds "${TAVI_FUZZ_SECONDS:-10}"
+fi
