@@ -160,6 +160,8 @@ TEST_F (Vst3Host, ProcessCallsOfThePlugInAllocateNothing)
 TEST_F (Vst3Host, AllocationsInsideThePlugInAreAttributedToIt)
 {
     // The attribution itself: saving a state allocates inside the module, and is seen there.
+    if (! Tavi::Testing::ScopedAllocationCounter::recordsCallers())
+        GTEST_SKIP() << "callers are not recorded in this build";
     juce::MemoryBlock state;
     std::vector<const void*> callers;
     {

@@ -133,6 +133,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInAnySetting)
     }
 }
 
+int* volatile allocationSink = nullptr;
+
 TEST (RealtimeSafety, TheCountersSeeWhatTheyCount)
 {
     long allocations = 0, locks = 0;
@@ -140,6 +142,7 @@ TEST (RealtimeSafety, TheCountersSeeWhatTheyCount)
         ScopedAllocationCounter allocationCounter;
         ScopedLockCounter lockCounter;
         std::vector<int> grows (1000);
+        allocationSink = grows.data(); // observed, so the allocation cannot be left out
         juce::CriticalSection section;
         const juce::ScopedLock held (section);
         allocations = allocationCounter.getCount();

@@ -50,6 +50,18 @@ namespace
     }
 }
 
+#if TAVI_FIXED_OPERATOR_NEW
+// The allocator's hooks see every allocation and release, though not who made it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                        void (*) (const volatile void*));
+namespace
+{
+    void onMalloc (const volatile void*, std::size_t) { noteAllocation (nullptr); }
+    void onFree (const volatile void* pointer) { noteFree (const_cast<void*> (pointer), nullptr); }
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree);
+}
+#else
+
 #if TAVI_COUNT_MALLOC
 extern "C"
 {
@@ -135,17 +147,6 @@ namespace
     }
 }
 
-#if TAVI_FIXED_OPERATOR_NEW
-// The allocator's hooks see every allocation and release, though not who made it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
-                                                        void (*) (const volatile void*));
-namespace
-{
-    void onMalloc (const volatile void*, std::size_t) { noteAllocation (nullptr); }
-    void onFree (const volatile void* pointer) { noteFree (const_cast<void*> (pointer), nullptr); }
-    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, onFree);
-}
-#else
 void* operator new (std::size_t size) { return allocate (size, __builtin_return_address (0)); }
 void* operator new[] (std::size_t size) { return allocate (size, __builtin_return_address (0)); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size, __builtin_return_address (0)); }
@@ -202,6 +203,11 @@ std::vector<const void*> ScopedAllocationCounter::getCallers() const
 bool ScopedAllocationCounter::countsMalloc() noexcept
 {
     return TAVI_COUNT_MALLOC != 0;
+}
+
+bool ScopedAllocationCounter::recordsCallers() noexcept
+{
+    return TAVI_FIXED_OPERATOR_NEW == 0;
 }
 
 } // namespace Tavi::Testing

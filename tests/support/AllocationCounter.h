@@ -35,6 +35,9 @@ public:
     // Whether malloc and friends are counted as well as operator new in this build.
     static bool countsMalloc() noexcept;
 
+    // Whether getCallers knows the callers in this build (not under clang's ThreadSanitizer).
+    static bool recordsCallers() noexcept;
+
 private:
     long startCount;
     long startFreeCount;
