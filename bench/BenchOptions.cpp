@@ -1,4 +1,5 @@
 #include "bench/BenchOptions.h"
+#include "bench/BenchMatrix.h"
 #include "tools/common/CommandLine.h"
 
 namespace Tavi::Bench
@@ -52,8 +53,7 @@ and then times S seconds of audio (the block copy is timed with it).
                    dual, once with every knob LFO off (exactly those settings) and once
                    with the preset's LFOs running (the Radius and Air ramps never settle),
                    at 48 and 96 kHz with 512-sample blocks (with --quick only 48 kHz)
-  --seconds S      timed audio per row (default 3: the 288 rows of the full matrix take
-                   well under a minute)
+  --seconds S      timed audio per row (default 3; the full matrix has )" + juce::String (fullMatrixRowCount()) + R"( rows)
   --denormal       workload for denormal robustness: a loud warm-up, then a very quiet
                    noise tail (peak 1e-37) whose filter states fall into the subnormal range
   --json FILE      also write the rows as a JSON array of objects with the fields plugin,

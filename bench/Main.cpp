@@ -1,6 +1,7 @@
 // tavi-bench: real-time factor of the Tavi processor over a matrix of settings, and of any
 // VST3 or LV2 plug-in on the same workload.
 
+#include "bench/BenchMatrix.h"
 #include "bench/BenchOptions.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchRunner.h"
@@ -25,45 +26,6 @@ namespace
     {
         std::fprintf (stderr, "tavi-bench: %s\n", message.replace ("\n", " ").toRawUTF8());
         return code;
-    }
-
-    struct Format
-    {
-        double rate;
-        int block;
-    };
-
-    std::vector<Format> formatsToRun (bool quick, bool heavyOnly)
-    {
-        if (quick)
-            return { { 48000.0, 512 } };
-        if (heavyOnly)
-            return { { 48000.0, 512 }, { 96000.0, 512 } };
-        std::vector<Format> list;
-        for (const double rate : { 44100.0, 48000.0, 96000.0 })
-            for (const int block : { 32, 128, 512, 2048 })
-                list.push_back ({ rate, block });
-        return list;
-    }
-
-    // The matrix, or only the heaviest rows (ORBIT, crossover and air), single and dual,
-    // with the knob LFOs off (exactly the settings) and running.
-    std::vector<TaviSettings> taviMatrix (bool heavyOnly)
-    {
-        std::vector<TaviSettings> list;
-        if (heavyOnly)
-        {
-            for (const bool lfos : { false, true })
-                for (const bool dual : { false, true })
-                    list.push_back ({ 0, dual, true, true, lfos });
-            return list;
-        }
-        for (int mode = 0; mode < 6; ++mode)
-            for (const bool dual : { false, true })
-                for (const bool crossover : { true, false })
-                    for (const bool air : { false, true })
-                        list.push_back ({ mode, dual, crossover, air });
-        return list;
     }
 
     double measureTavi (const TaviSettings& s, const Workload& workload, const Format& f)

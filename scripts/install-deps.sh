@@ -12,7 +12,7 @@ packages=(
   lv2-dev liblilv-dev lilv-utils jalv jackd2 libsndfile1-dev
   xvfb xauth fonts-dejavu-core
   sox
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
 )
 
 sudo_cmd=()
@@ -25,6 +25,8 @@ done
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  # sudo drops the environment: pass the non-interactive front end through it explicitly, so
+  # no package (jackd2's realtime question) stops at a prompt.
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi

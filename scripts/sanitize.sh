@@ -53,6 +53,7 @@ case "$variant" in
 esac
 
 # ccache hashes the command line, not the files a flag names: make it hash the ignore list too.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
 export CCACHE_EXTRAFILES="$here/tests/sanitizers/ubsan-ignorelist.txt"
 
 command -v clang++ >/dev/null || { echo "clang++ is missing: run scripts/install-deps.sh" >&2; exit 1; }
@@ -68,6 +69,10 @@ cmake --build "$build_dir" --parallel "$jobs"
 [ "$build_only" -eq 1 ] && exit 0
 
 source "$here/scripts/sanitizer-env.sh"
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+    echo "llvm-symbolizer is missing (Debian package llvm): sanitizer reports cannot be matched against the suppressions" >&2
+    exit 1
+fi
 if [ "$variant" = tsan ]; then
     export TAVI_STRESS_SECONDS="${TAVI_STRESS_SECONDS:-5}"
 fi

@@ -22,7 +22,11 @@ int main (int argc, char** argv)
     char homeTemplate[] = "/tmp/tavi-tests-home-XXXXXX";
     const char* home = ::mkdtemp (homeTemplate);
     if (home != nullptr)
+    {
         ::setenv ("HOME", home, 1);
+        // The user data folder follows XDG_CONFIG_HOME before HOME.
+        ::unsetenv ("XDG_CONFIG_HOME");
+    }
 
     XSetErrorHandler (ignoreXError);
     int result = 0;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace juce
 {
 // JUCE's own run loop step (the plug-in wrappers declare it the same way).
@@ -47,10 +49,14 @@ protected:
     Theme::TaviLookAndFeel lookAndFeel;
 };
 
-// Where the snapshots of a run are written for looking at.
-inline juce::File snapshotFolder()
+// Where the snapshots of a run are written for looking at: $TAVI_SNAPSHOT_DIR when set, else
+// a folder in the run's temporary home (removed with it).
+inline juce::File snapshotFolder (const char* name = "editor")
 {
-    auto folder = juce::File ("/tmp/tavi-editor-snapshots");
+    const char* kept = std::getenv ("TAVI_SNAPSHOT_DIR");
+    auto root = kept != nullptr && *kept != 0 ? juce::File (kept)
+                                              : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots");
+    auto folder = root.getChildFile (name);
     folder.createDirectory();
     return folder;
 }

@@ -7,12 +7,7 @@ using namespace Tavi::OverlayTest;
 
 namespace
 {
-    juce::File overlaySnapshotFolder()
-    {
-        auto folder = juce::File ("/tmp/tavi-overlay-snapshots");
-        folder.createDirectory();
-        return folder;
-    }
+    juce::File overlaySnapshotFolder() { return EditorTest::snapshotFolder ("overlays"); }
 
     juce::Image render (juce::Component& c, const juce::String& name)
     {

@@ -8,17 +8,19 @@ uri="$1"
 name="tavi-test-$$"
 export JACK_DEFAULT_SERVER="$name" JACK_NO_AUDIO_RESERVATION=1
 
-jackd --no-realtime --name "$name" -d dummy -r 48000 -p 512 >"/tmp/$name.log" 2>&1 &
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/tavi-jalv-XXXXXX")"
+log="$scratch/jackd.log"
+jackd --no-realtime --name "$name" -d dummy -r 48000 -p 512 >"$log" 2>&1 &
 jack_pid=$!
 stop_server() {
     kill -TERM "$jack_pid" 2>/dev/null
     wait "$jack_pid" 2>/dev/null
-    rm -f "/tmp/$name.log"
+    rm -rf "$scratch"
 }
 
 if ! jack_wait --server "$name" --wait --timeout 20 >/dev/null 2>&1; then
     echo "run-jalv: the JACK server did not start:" >&2
-    cat "/tmp/$name.log" >&2
+    cat "$log" >&2
     stop_server
     exit 3
 fi

@@ -6,6 +6,7 @@
 
 #include "plugin/TaviAudioProcessor.h"
 #include "plugin/UntrustedXml.h"
+#include "TemporaryFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -44,9 +45,9 @@ inline void initialise()
         return;
     initialised = true;
 
-    static juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getNonexistentChildFile ("tavi-fuzz-home", "", false);
-    home.createDirectory();
+    static juce::File home = Testing::makeTemporaryFolder ("tavi-fuzz-home");
+    if (home == juce::File())
+        fail ("set-up", "no temporary home folder");
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::unsetenv ("XDG_CONFIG_HOME");
     std::atexit ([] { home.deleteRecursively(); });

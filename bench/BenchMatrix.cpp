@@ -1,0 +1,42 @@
+#include "bench/BenchMatrix.h"
+
+namespace Tavi::Bench
+{
+
+std::vector<Format> formatsToRun (bool quick, bool heavyOnly)
+{
+    if (quick)
+        return { { 48000.0, 512 } };
+    if (heavyOnly)
+        return { { 48000.0, 512 }, { 96000.0, 512 } };
+    std::vector<Format> list;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int block : { 32, 128, 512, 2048 })
+            list.push_back ({ rate, block });
+    return list;
+}
+
+std::vector<TaviSettings> taviMatrix (bool heavyOnly)
+{
+    std::vector<TaviSettings> list;
+    if (heavyOnly)
+    {
+        for (const bool lfos : { false, true })
+            for (const bool dual : { false, true })
+                list.push_back ({ 0, dual, true, true, lfos });
+        return list;
+    }
+    for (int mode = 0; mode < 6; ++mode)
+        for (const bool dual : { false, true })
+            for (const bool crossover : { true, false })
+                for (const bool air : { false, true })
+                    list.push_back ({ mode, dual, crossover, air });
+    return list;
+}
+
+size_t fullMatrixRowCount()
+{
+    return taviMatrix (false).size() * formatsToRun (false, false).size();
+}
+
+} // namespace Tavi::Bench

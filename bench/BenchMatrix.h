@@ -1,0 +1,28 @@
+#pragma once
+
+#include "bench/BenchRow.h"
+
+#include <vector>
+
+namespace Tavi::Bench
+{
+
+// One sample rate and block size of the matrix.
+struct Format
+{
+    double rate;
+    int block;
+};
+
+// The rates and blocks a run covers: all of them, only 48 kHz / 512 (quick), or 48 and 96 kHz
+// at 512 (heavy).
+std::vector<Format> formatsToRun (bool quick, bool heavyOnly);
+
+// The Tavi settings a run covers: every mode, single/dual, crossover and air on/off, or only the
+// heaviest rows (ORBIT, crossover and air), single and dual, with the knob LFOs off and running.
+std::vector<TaviSettings> taviMatrix (bool heavyOnly);
+
+// The number of Tavi rows of the whole matrix.
+size_t fullMatrixRowCount();
+
+} // namespace Tavi::Bench
