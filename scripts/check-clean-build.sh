@@ -2,7 +2,8 @@
 # Builds the committed tree (as a fresh clone has it) in a temporary folder with a home folder
 # of its own that has no ~/.config, then checks that the build changed nothing outside its
 # own folder: not the temporary home, not the real home (but for the compiler cache), not the
-# checkout, not the system temporary folder. The product is built, not the test suite.
+# checkout, and no file of ours in the system temporary folder. The product is built, not the
+# test suite.
 #
 #   scripts/check-clean-build.sh [BUILD_DIR]
 #
@@ -14,6 +15,8 @@ build_dir="${1:-${BUILD_DIR:-$here/build}}"
 jobs="${JOBS:-$(nproc)}"
 real_home="$HOME"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
+# The copy's files are seconds old: let the cache trust them anyway (they do not change while built).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime}"
 export CCACHE_DIR="${CCACHE_DIR:-$(ccache -k cache_dir 2>/dev/null || echo "$real_home/.cache/ccache")}"
 
 mkdir -p "$build_dir"
@@ -41,10 +44,11 @@ echo "check-clean-build: built in $(( $(date +%s) - start )) s"
 changed="$(
     {
         find "$scratch/home" -mindepth 1
-        find "$scratch/src" -path "$scratch/src/build" -prune -o -newer "$marker" -print
+        find "$scratch/src" -mindepth 1 -path "$scratch/src/build" -prune -o -newer "$marker" -print
         find "$real_home" -xdev \( -path "$CCACHE_DIR" -o -path "$here" -o -path "$build_dir" \) -prune -o -newer "$marker" -print
         find "$here" -xdev \( -path "$build_dir" -o -path "$here/build*" -o -path "$here/.git" \) -prune -o -newer "$marker" -print
-        find "${TMPDIR:-/tmp}" -xdev -mindepth 1 \( -path "$scratch" -o -path "$CCACHE_DIR" \) -prune -o -newer "$marker" -print
+        # Other programs of the machine write here too: only names of ours count.
+        find /tmp "${TMPDIR:-/tmp}" -xdev -mindepth 1 -maxdepth 1 -newer "$marker" \( -iname '*tavi*' -o -iname '*juce*' \) -print
     } 2>/dev/null | grep -v -x -F -e "$real_home" -e "$here" || true
 )"
 if [ -n "$changed" ]; then
