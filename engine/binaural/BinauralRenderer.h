@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/binaural/PreparedHrtf.h"
+
+#include <vector>
+
+namespace Tavi
+{
+
+// The binaural head model for one source: both ears' responses for the source's direction,
+// interpolated between the neighbouring measured azimuths, applied by direct convolution
+// (no latency, any block size). The responses are updated every `updateInterval` samples
+// (about a millisecond) and each update is cross-faded linearly over the next interval, so
+// a moving source glides without clicks. `depth` scales the departure from a flat pair
+// (PreparedHrtf::getFlatGain); near the centre of the field the cues fade out, so a
+// source crossing it does not jump from front to back.
+//
+// The interaural delay is not applied here: the caller reads each ear's input from its
+// delay line with interauralDelays() added, then passes the two ear signals to process().
+class BinauralRenderer
+{
+public:
+    static constexpr float centreRadius = 0.2f;          // cues fade in from the centre to here
+    static constexpr double updateSeconds = 0.001;
+
+    // The direction cue of a position: neighbouring measured directions and how much of
+    // the measured responses (rather than the flat pair) is heard.
+    struct Cue
+    {
+        int first = 0, second = 0;
+        float weight = 0.0f, amount = 0.0f;
+
+        bool operator== (const Cue&) const noexcept = default;
+    };
+
+    static Cue cueAt (const PreparedHrtf& set, float x, float y, float depth) noexcept;
+
+    // The extra delay of each ear in samples at the set's rate (the later ear's is the
+    // interaural delay scaled like the responses, the other's is 0).
+    struct EarDelays
+    {
+        float left, right;
+    };
+
+    static EarDelays interauralDelays (const PreparedHrtf& set, float x, float y, float depth) noexcept;
+
+    // Sizes the histories and responses for sets prepared at this rate; allocates. Resets.
+    void prepare (double sampleRate);
+
+    // Clears the input history; the next update takes its responses without a fade.
+    void reset() noexcept;
+
+    // Renders numSamples of one source: earLeft and earRight are the ear inputs, x, y and
+    // depth the source's position and depth per sample (read at each update). `set` must be
+    // prepared at this renderer's rate; switching to another set cross-fades like a move.
+    void process (const PreparedHrtf& set, const float* earLeft, const float* earRight,
+                  const float* x, const float* y, const float* depth,
+                  float* outLeft, float* outRight, int numSamples) noexcept;
+
+    int getUpdateInterval() const noexcept { return updateInterval; }
+
+private:
+    void update (const PreparedHrtf& set, float x, float y, float depth) noexcept;
+    void writeResponse (const PreparedHrtf& set, const Cue& cue, int ear) noexcept;
+
+    template <bool fading>
+    void renderRun (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
+
+    double sampleRate = 0.0;
+    int capacity = 0, updateInterval = 1;
+
+    // Each ear's input history, stored twice in a row so any stretch of it is contiguous.
+    std::vector<float> historyLeft, historyRight;
+    int historySize = 0, historyMask = 0, writeIndex = 0;
+
+    // Reversed responses, right-aligned in `capacity` taps with zeros before: the current
+    // and the previous pair (faded out after an update).
+    std::vector<float> responseStore;
+    float* current[2] {};
+    float* previous[2] {};
+    int currentLength = 0, previousLength = 0;
+
+    Cue cue;
+    unsigned long long cueSet = 0; // serial of the set the current responses come from
+    bool hasResponse = false, fading = false;
+    int untilUpdate = 0, fadeDone = 0;
+    float fadeStep = 1.0f;
+};
+
+} // namespace Tavi
