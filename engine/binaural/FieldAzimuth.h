@@ -11,9 +11,11 @@ namespace Tavi
 inline float fieldAzimuth (float x, float y) noexcept
 {
     constexpr float halfPi = 1.57079632679f, pi = 3.14159265359f, degreesPerRadian = 57.2957795131f;
+    if (! std::isfinite (x) || ! std::isfinite (y))
+        return 0.0f;
     const float ax = std::abs (x), ay = std::abs (y);
     const float larger = ax > ay ? ax : ay, smaller = ax > ay ? ay : ax;
-    if (! (larger > 0.0f) || ! std::isfinite (larger))
+    if (! (larger > 0.0f))
         return 0.0f;
 
     const float a = smaller / larger, s = a * a;
