@@ -23,15 +23,24 @@ BinauralRenderer::Cue BinauralRenderer::cueAt (const PreparedHrtf& set, float x,
     y = finiteOrZero (y);
     const float r = std::sqrt (x * x + y * y);
     const float amount = std::clamp (finiteOrZero (depth), 0.0f, 1.0f) * std::min (1.0f, r / centreRadius);
-    const auto n = set.neighboursOf (fieldAzimuth (x, y));
-    return { n.first, n.second, n.weight, amount };
+    return { set.blendAt (fieldAzimuth (x, y)), amount };
+}
+
+bool BinauralRenderer::Cue::operator== (const Cue& other) const noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        if (blend.direction[i] != other.blend.direction[i] || blend.weight[i] != other.blend.weight[i])
+            return false;
+    return amount == other.amount;
 }
 
 BinauralRenderer::EarDelays BinauralRenderer::interauralDelays (const PreparedHrtf& set, float x, float y, float depth) noexcept
 {
     const auto c = cueAt (set, x, y, depth);
-    const float a = set.interauralDelay (c.first), b = set.interauralDelay (c.second);
-    const float itd = c.amount * (a + c.weight * (b - a));
+    float itd = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        itd += c.blend.weight[i] * set.interauralDelay (c.blend.direction[i]);
+    itd *= c.amount;
     return { std::max (0.0f, itd), std::max (0.0f, -itd) };
 }
 
@@ -41,6 +50,7 @@ void BinauralRenderer::prepare (double newSampleRate)
     capacity = PreparedHrtf::capacityFor (sampleRate);
     updateInterval = std::max (1, static_cast<int> (std::lround (sampleRate * updateSeconds)));
     fadeStep = 1.0f / static_cast<float> (updateInterval);
+    useAvx2 = ResponseDot::hasAvx2();
 
     historySize = 1;
     while (historySize < capacity)
@@ -120,7 +130,7 @@ void BinauralRenderer::update (const PreparedHrtf& set, float x, float y, float 
     hasResponse = true;
 }
 
-// (1 - amount) x flat + amount x ((1 - weight) x first + weight x second), reversed and right-aligned.
+// (1 - amount) x flat + amount x (the blend of the measured responses), reversed and right-aligned.
 void BinauralRenderer::writeResponse (const PreparedHrtf& set, const Cue& c, int ear) noexcept
 {
     using Lanes::Float4;
@@ -129,16 +139,21 @@ void BinauralRenderer::writeResponse (const PreparedHrtf& set, const Cue& c, int
     if (currentLength > length)
         std::fill (current[ear] + capacity - currentLength, out, 0.0f);
 
-    const float* first = ear == 0 ? set.reversedLeft (c.first) : set.reversedRight (c.first);
-    const float* second = ear == 0 ? set.reversedLeft (c.second) : set.reversedRight (c.second);
-    const auto gainFirst = Float4::fill (c.amount * (1.0f - c.weight)), gainSecond = Float4::fill (c.amount * c.weight);
+    const float* h[4];
+    Float4 g[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        h[i] = ear == 0 ? set.reversedLeft (c.blend.direction[i]) : set.reversedRight (c.blend.direction[i]);
+        g[i] = Float4::fill (c.amount * c.blend.weight[i]);
+    }
     for (int j = 0; j < length; j += 4)
-        (gainFirst * Float4::load (first + j) + gainSecond * Float4::load (second + j)).store (out + j);
+        ((g[0] * Float4::load (h[0] + j) + g[1] * Float4::load (h[1] + j)) + (g[2] * Float4::load (h[2] + j) + g[3] * Float4::load (h[3] + j))).store (out + j);
     out[length - 1 - set.getFlatTap()] += (1.0f - c.amount) * set.getFlatGain();
 }
 
-template <bool fadingRun>
-void BinauralRenderer::renderRun (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+// The run's loop, inlined into the version for each kind of dot product.
+template <bool fadingRun, typename Dot>
+[[gnu::always_inline]] inline void BinauralRenderer::runWith (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
 {
     const int length = roundUpTo16 (fadingRun ? std::max (currentLength, previousLength) : currentLength);
     const float* currentL = current[0] + capacity - length;
@@ -158,19 +173,40 @@ void BinauralRenderer::renderRun (const float* earLeft, const float* earRight, f
         if constexpr (fadingRun)
         {
             const float g = static_cast<float> (++fadeDone) * fadeStep;
-            const auto l = ResponseDot::two (previousL, currentL, histL + start, length);
-            const auto r = ResponseDot::two (previousR, currentR, histR + start, length);
+            const auto l = Dot::two (previousL, currentL, histL + start, length);
+            const auto r = Dot::two (previousR, currentR, histR + start, length);
             outLeft[n] = l.a + g * (l.b - l.a);
             outRight[n] = r.a + g * (r.b - r.a);
         }
         else
         {
-            outLeft[n] = ResponseDot::one (currentL, histL + start, length);
-            outRight[n] = ResponseDot::one (currentR, histR + start, length);
+            outLeft[n] = Dot::one (currentL, histL + start, length);
+            outRight[n] = Dot::one (currentR, histR + start, length);
         }
         w = (w + 1) & historyMask;
     }
     writeIndex = w;
 }
+
+template <bool fadingRun>
+void BinauralRenderer::renderRun (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+#if TAVI_RESPONSE_DOT_AVX2
+    if (useAvx2)
+    {
+        renderRunAvx2<fadingRun> (earLeft, earRight, outLeft, outRight, numSamples);
+        return;
+    }
+#endif
+    runWith<fadingRun, ResponseDot::FourLanes> (earLeft, earRight, outLeft, outRight, numSamples);
+}
+
+#if TAVI_RESPONSE_DOT_AVX2
+template <bool fadingRun>
+__attribute__ ((target ("avx2,fma"))) void BinauralRenderer::renderRunAvx2 (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    runWith<fadingRun, ResponseDot::EightLanes> (earLeft, earRight, outLeft, outRight, numSamples);
+}
+#endif
 
 } // namespace Tavi

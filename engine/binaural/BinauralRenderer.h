@@ -8,10 +8,11 @@ namespace Tavi
 {
 
 // The binaural head model for one source: both ears' responses for the source's direction,
-// interpolated between the neighbouring measured azimuths, applied by direct convolution
+// interpolated across the neighbouring measured azimuths (PreparedHrtf::blendAt), applied by direct convolution
 // (no latency, any block size). The responses are updated every `updateInterval` samples
-// (about a millisecond) and each update is cross-faded linearly over the next interval, so
-// a moving source glides without clicks. `depth` scales the departure from a flat pair
+// (a quarter of a millisecond) and each update is cross-faded linearly over the next
+// interval, so a moving source glides without clicks: the responses follow the source on a
+// path of short straight pieces, whose corners are too close together to be heard. `depth` scales the departure from a flat pair
 // (PreparedHrtf::getFlatGain); near the centre of the field the cues fade out, so a
 // source crossing it does not jump from front to back.
 //
@@ -21,16 +22,16 @@ class BinauralRenderer
 {
 public:
     static constexpr float centreRadius = 0.2f;          // cues fade in from the centre to here
-    static constexpr double updateSeconds = 0.001;
+    static constexpr double updateSeconds = 0.00025;
 
-    // The direction cue of a position: neighbouring measured directions and how much of
-    // the measured responses (rather than the flat pair) is heard.
+    // The direction cue of a position: the measured directions blended for it and how much
+    // of the measured responses (rather than the flat pair) is heard.
     struct Cue
     {
-        int first = 0, second = 0;
-        float weight = 0.0f, amount = 0.0f;
+        PreparedHrtf::Blend blend {};
+        float amount = 0.0f;
 
-        bool operator== (const Cue&) const noexcept = default;
+        bool operator== (const Cue& other) const noexcept;
     };
 
     static Cue cueAt (const PreparedHrtf& set, float x, float y, float depth) noexcept;
@@ -65,9 +66,14 @@ private:
 
     template <bool fading>
     void renderRun (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    template <bool fading>
+    void renderRunAvx2 (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    template <bool fading, typename Dot>
+    void runWith (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
     double sampleRate = 0.0;
     int capacity = 0, updateInterval = 1;
+    bool useAvx2 = false; // eight-lane dot products, when the processor has them
 
     // Each ear's input history, stored twice in a row so any stretch of it is contiguous.
     std::vector<float> historyLeft, historyRight;

@@ -14,7 +14,7 @@ namespace Tavi
 struct HrtfSet
 {
     // Length of the trimmed responses. A set's length is this at its rate, in whole groups of four.
-    static constexpr double responseSeconds = 0.0029;
+    static constexpr double responseSeconds = 0.0022;
 
     std::string name;
     double sampleRate = 0.0;

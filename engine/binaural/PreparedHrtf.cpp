@@ -104,4 +104,28 @@ PreparedHrtf::Neighbours PreparedHrtf::neighboursOf (float azimuth) const noexce
     return { first, second, std::clamp (offset / span, 0.0f, 1.0f) };
 }
 
+PreparedHrtf::Blend PreparedHrtf::blendAt (float azimuth) const noexcept
+{
+    const int directions = static_cast<int> (azimuths.size());
+    const auto n = neighboursOf (azimuth);
+    const int before = n.first > 0 ? n.first - 1 : directions - 1;
+    const int after = n.second + 1 < directions ? n.second + 1 : 0;
+
+    // Angles going clockwise, each at least one step (a set of two directions wraps onto itself).
+    auto gap = [this] (int from, int to) {
+        const float d = azimuths[static_cast<size_t> (to)] - azimuths[static_cast<size_t> (from)];
+        return d > 0.0f ? d : d + 360.0f;
+    };
+    const float span = gap (n.first, n.second);
+    const float k1 = span / (gap (before, n.first) + span); // tangent scales, 1/2 on an even grid
+    const float k2 = span / (span + gap (n.second, after));
+
+    // Cubic Hermite between the neighbours with finite-difference tangents.
+    const float t = n.weight, t2 = t * t, t3 = t2 * t;
+    const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f, h10 = t3 - 2.0f * t2 + t;
+    const float h01 = -2.0f * t3 + 3.0f * t2, h11 = t3 - t2;
+    return { { before, n.first, n.second, after },
+             { -h10 * k1, h00 - h11 * k2, h01 + h10 * k1, h11 * k2 } };
+}
+
 } // namespace Tavi

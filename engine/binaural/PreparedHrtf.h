@@ -32,6 +32,17 @@ public:
     // For an azimuth in degrees clockwise from the front, in [0, 360).
     Neighbours neighboursOf (float azimuth) const noexcept;
 
+    // Cubic (Catmull-Rom) interpolation across the measured directions: the two neighbours
+    // and one more on each side, with weights that sum to 1. Responses interpolated this way
+    // change smoothly as a source moves, without a kink at each measured direction.
+    struct Blend
+    {
+        int direction[4];
+        float weight[4];
+    };
+
+    Blend blendAt (float azimuth) const noexcept;
+
     // Distinct for every set made, so a renderer tells a new set from an old one at the same address.
     unsigned long long getSerial() const noexcept { return serial; }
 

@@ -106,8 +106,9 @@ TEST (BinauralRenderer, DepthAndTheCentreBlendTowardsAFlatPair)
     EXPECT_NEAR (outer.left, delayFull.left, 1.0e-4f);
 }
 
-// Energy above 5 kHz in short Hann windows, relative to the window's whole energy: the
-// largest over the signal after its first 50 ms.
+// Energy above 5 kHz in short Blackman-Harris windows (side lobes low enough that a tone's
+// own leakage stays far below what a change adds), relative to the window's whole energy:
+// the largest over the signal after its first 50 ms.
 double worstHighBandShare (const std::vector<float>& signal, double rate)
 {
     const int window = static_cast<int> (rate * 0.005), hop = window / 2;
@@ -116,7 +117,11 @@ double worstHighBandShare (const std::vector<float>& signal, double rate)
     {
         std::vector<float> w (static_cast<size_t> (window));
         for (int n = 0; n < window; ++n)
-            w[static_cast<size_t> (n)] = signal[static_cast<size_t> (start + n)] * static_cast<float> (0.5 - 0.5 * std::cos (2.0 * M_PI * (n + 0.5) / window));
+        {
+            const double u = 2.0 * M_PI * (n + 0.5) / window;
+            w[static_cast<size_t> (n)] = signal[static_cast<size_t> (start + n)]
+                                         * static_cast<float> (0.35875 - 0.48829 * std::cos (u) + 0.14128 * std::cos (2.0 * u) - 0.01168 * std::cos (3.0 * u));
+        }
         double high = 0.0, all = 0.0;
         for (int k = 1; k < window / 2; ++k)
         {
@@ -132,28 +137,33 @@ double worstHighBandShare (const std::vector<float>& signal, double rate)
 
 TEST (BinauralRenderer, FastOrbitIsAsCleanAsASmoothedControlChange)
 {
-    constexpr double rate = 44100.0, tone = 700.0;
+    constexpr double rate = 44100.0;
     const int length = static_cast<int> (rate * 0.6);
-    std::vector<float> input (static_cast<size_t> (length));
-    for (int n = 0; n < length; ++n)
-        input[static_cast<size_t> (n)] = static_cast<float> (0.5 * std::sin (2.0 * M_PI * tone * n / rate));
 
     // A 2 Hz orbit at the edge of the field.
     std::vector<Position> orbit;
     for (int n = 0; n < length; ++n)
         orbit.push_back (towards (360.0 * std::fmod (2.0 * n / rate, 1.0)));
-    BinauralRig rig (rate);
-    const auto out = rig.render (input, orbit);
 
-    // The reference: the same tone through a 30 ms linear gain ramp from 1 to 0.5.
-    std::vector<float> ramped = input;
-    const int rampStart = static_cast<int> (rate * 0.2), rampLength = static_cast<int> (rate * 0.03);
-    for (int n = rampStart; n < length; ++n)
-        ramped[static_cast<size_t> (n)] *= 1.0f - 0.5f * std::min (1.0f, static_cast<float> (n - rampStart) / static_cast<float> (rampLength));
+    for (const double tone : { 700.0, 3000.0 })
+    {
+        std::vector<float> input (static_cast<size_t> (length));
+        for (int n = 0; n < length; ++n)
+            input[static_cast<size_t> (n)] = static_cast<float> (0.5 * std::sin (2.0 * M_PI * tone * n / rate));
 
-    const double reference = worstHighBandShare (ramped, rate);
-    EXPECT_LT (worstHighBandShare (out.left, rate), 2.0 * reference);
-    EXPECT_LT (worstHighBandShare (out.right, rate), 2.0 * reference);
+        BinauralRig rig (rate);
+        const auto out = rig.render (input, orbit);
+
+        // The reference: the same tone through a 30 ms linear gain ramp from 1 to 0.5.
+        std::vector<float> ramped = input;
+        const int rampStart = static_cast<int> (rate * 0.2), rampLength = static_cast<int> (rate * 0.03);
+        for (int n = rampStart; n < length; ++n)
+            ramped[static_cast<size_t> (n)] *= 1.0f - 0.5f * std::min (1.0f, static_cast<float> (n - rampStart) / static_cast<float> (rampLength));
+
+        const double reference = worstHighBandShare (ramped, rate);
+        EXPECT_LT (worstHighBandShare (out.left, rate), 2.0 * reference) << tone << " Hz";
+        EXPECT_LT (worstHighBandShare (out.right, rate), 2.0 * reference) << tone << " Hz";
+    }
 }
 
 TEST (BinauralRenderer, OutputDoesNotDependOnTheBlockSize)

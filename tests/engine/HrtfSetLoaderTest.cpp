@@ -19,7 +19,7 @@ TEST (HrtfSetLoader, TheKemarFileGivesTheBuiltInTable)
     const auto& builtIn = builtInSet();
     EXPECT_EQ (loaded.set.name, builtIn.name);
     EXPECT_EQ (loaded.set.sampleRate, 44100.0);
-    EXPECT_EQ (loaded.set.length, 128);
+    EXPECT_EQ (loaded.set.length, 100);
     EXPECT_EQ (loaded.set.numDirections(), 72);
     EXPECT_EQ (loaded.set.azimuths, builtIn.azimuths);
     EXPECT_EQ (loaded.set.interauralDelays, builtIn.interauralDelays);
