@@ -1,6 +1,6 @@
-// Cost of the binaural renderer alone: CPU nanoseconds per sample for one source (two ears),
-// still (one convolution per ear) and moving (every update cross-faded: two per ear), and
-// of the interaural-delay look-up per call. A micro-measurement to put beside tavi-bench.
+// Cost of the binaural renderer alone: CPU nanoseconds per sample for one source (two ears,
+// the run of interaural delays included), still (one convolution per ear) and moving (every
+// update cross-faded: two per ear), and of the single interaural-delay look-up per call. A micro-measurement to put beside tavi-bench.
 //   tavi-binaural-cost [seconds of audio per case, default 20]
 
 #include "bench/ThreadCpuClock.h"
@@ -22,7 +22,7 @@ namespace
         constexpr int block = 512;
         Tavi::BinauralRenderer renderer;
         renderer.prepare (rate);
-        std::vector<float> in (block), x (block), y (block), depth (block, 1.0f), outL (block), outR (block);
+        std::vector<float> in (block), x (block), y (block), depth (block, 1.0f), outL (block), outR (block), delayL (block), delayR (block);
         for (int n = 0; n < block; ++n)
             in[static_cast<size_t> (n)] = std::sin (0.1f * static_cast<float> (n));
 
@@ -43,6 +43,7 @@ namespace
             const auto at = static_cast<size_t> (done % turn);
             std::copy (xs.begin() + static_cast<long> (at), xs.begin() + static_cast<long> (at + block), x.begin());
             std::copy (ys.begin() + static_cast<long> (at), ys.begin() + static_cast<long> (at + block), y.begin());
+            renderer.fillInterauralDelays (set, x.data(), y.data(), depth.data(), delayL.data(), delayR.data(), block);
             renderer.process (set, in.data(), in.data(), x.data(), y.data(), depth.data(), outL.data(), outR.data(), block);
             sink = sink + outL[0] + outR[block - 1];
         }

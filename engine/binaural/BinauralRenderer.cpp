@@ -44,6 +44,28 @@ BinauralRenderer::EarDelays BinauralRenderer::interauralDelays (const PreparedHr
     return { std::max (0.0f, itd), std::max (0.0f, -itd) };
 }
 
+void BinauralRenderer::fillInterauralDelays (const PreparedHrtf& set, const float* x, const float* y, const float* depth,
+                                             float* left, float* right, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        if (delayUntilUpdate == 0)
+        {
+            const auto ears = interauralDelays (set, x[n], y[n], depth[n]);
+            const float target = ears.left - ears.right;
+            if (! hasDelay)
+                delay = target;
+            delayStep = (target - delay) / static_cast<float> (updateInterval);
+            delayUntilUpdate = updateInterval;
+            hasDelay = true;
+        }
+        delay += delayStep;
+        --delayUntilUpdate;
+        left[n] = std::max (0.0f, delay);
+        right[n] = std::max (0.0f, -delay);
+    }
+}
+
 void BinauralRenderer::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -77,6 +99,9 @@ void BinauralRenderer::reset() noexcept
     hasResponse = fading = false;
     untilUpdate = fadeDone = 0;
     cueSet = 0;
+    delay = delayStep = 0.0f;
+    delayUntilUpdate = 0;
+    hasDelay = false;
 }
 
 void BinauralRenderer::process (const PreparedHrtf& set, const float* earLeft, const float* earRight,

@@ -17,7 +17,7 @@ namespace Tavi
 // source crossing it does not jump from front to back.
 //
 // The interaural delay is not applied here: the caller reads each ear's input from its
-// delay line with interauralDelays() added, then passes the two ear signals to process().
+// delay line with fillInterauralDelays() added, then passes the two ear signals to process().
 class BinauralRenderer
 {
 public:
@@ -44,6 +44,13 @@ public:
     };
 
     static EarDelays interauralDelays (const PreparedHrtf& set, float x, float y, float depth) noexcept;
+
+    // The same for a run of samples, on the schedule of the responses: worked out at each
+    // update and ramped linearly to it over the interval before (so it trails the source by
+    // one interval), which costs a fraction of a per-sample look-up. Call it for the samples
+    // before process() renders them.
+    void fillInterauralDelays (const PreparedHrtf& set, const float* x, const float* y, const float* depth,
+                               float* left, float* right, int numSamples) noexcept;
 
     // Sizes the histories and responses for sets prepared at this rate; allocates. Resets.
     void prepare (double sampleRate);
@@ -85,6 +92,11 @@ private:
     float* current[2] {};
     float* previous[2] {};
     int currentLength = 0, previousLength = 0;
+
+    // The interaural delay (> 0: left ear later) and its step per sample towards the next update.
+    float delay = 0.0f, delayStep = 0.0f;
+    int delayUntilUpdate = 0;
+    bool hasDelay = false;
 
     Cue cue;
     unsigned long long cueSet = 0; // serial of the set the current responses come from

@@ -35,7 +35,10 @@ TEST (BinauralRenderer, ImpulseMatchesTheKemarLevelAndTimeDifferences)
                 EXPECT_NEAR (rendered, expected, 2.0) << band << " Hz octave";
             }
 
-            // The delay is returned for the far (left) ear; the near ear gets none.
+            // The delay is returned for the far (left) ear; the near ear gets none. A run of
+            // samples gets the same.
+            EXPECT_EQ (out.delayLeft.back(), delays.left);
+            EXPECT_EQ (out.delayRight.back(), 0.0f);
             const double expectedSeconds = (onset (reference.left) - onset (reference.right)) / kemar.sampleRate();
             EXPECT_NEAR (delays.left / rate, expectedSeconds, 0.05e-3);
             EXPECT_EQ (delays.right, 0.0f);
@@ -184,6 +187,25 @@ TEST (BinauralRenderer, OutputDoesNotDependOnTheBlockSize)
     EXPECT_EQ (a.right, b.right);
     EXPECT_EQ (a.left, c.left);
     EXPECT_EQ (a.right, c.right);
+    EXPECT_EQ (a.delayLeft, b.delayLeft);
+    EXPECT_EQ (a.delayRight, c.delayRight);
+
+    // The run's delays trail the per-sample look-up by up to two updates of the path.
+    const auto& set = *whole.prepared;
+    const int trail = 2 * whole.renderer.getUpdateInterval();
+    for (int n = trail; n < static_cast<int> (input.size()); n += 97)
+    {
+        float low = 1.0e9f, high = -1.0e9f;
+        for (int m = n - trail; m <= n; ++m)
+        {
+            const auto d = BinauralRenderer::interauralDelays (set, path[static_cast<size_t> (m)].x, path[static_cast<size_t> (m)].y, 0.8f);
+            low = std::min (low, d.left - d.right);
+            high = std::max (high, d.left - d.right);
+        }
+        const float run = a.delayLeft[static_cast<size_t> (n)] - a.delayRight[static_cast<size_t> (n)];
+        EXPECT_GE (run, low - 1.0e-3f) << n;
+        EXPECT_LE (run, high + 1.0e-3f) << n;
+    }
 }
 
 TEST (BinauralRenderer, NeighboursAndAzimuthsWrapAroundTheCircle)

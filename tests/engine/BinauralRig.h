@@ -111,13 +111,14 @@ struct BinauralRig
     struct Output
     {
         std::vector<float> left, right;
+        std::vector<float> delayLeft, delayRight; // the ears' interaural delays, in samples
     };
 
     // Renders `input` with the source at positions[n] (one per sample), in blocks.
     Output render (const std::vector<float>& input, const std::vector<Position>& positions, float depth = 1.0f, int blockSize = 512)
     {
         const size_t total = input.size();
-        Output out { std::vector<float> (total), std::vector<float> (total) };
+        Output out { std::vector<float> (total), std::vector<float> (total), std::vector<float> (total), std::vector<float> (total) };
         std::vector<float> xs (total), ys (total), depths (total, depth);
         for (size_t i = 0; i < total; ++i)
         {
@@ -127,6 +128,8 @@ struct BinauralRig
         for (size_t start = 0; start < total; start += static_cast<size_t> (blockSize))
         {
             const int n = static_cast<int> (std::min (static_cast<size_t> (blockSize), total - start));
+            renderer.fillInterauralDelays (*prepared, xs.data() + start, ys.data() + start, depths.data() + start,
+                                           out.delayLeft.data() + start, out.delayRight.data() + start, n);
             renderer.process (*prepared, input.data() + start, input.data() + start, xs.data() + start, ys.data() + start,
                               depths.data() + start, out.left.data() + start, out.right.data() + start, n);
         }
