@@ -70,12 +70,13 @@ void BinauralRenderer::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     capacity = PreparedHrtf::capacityFor (sampleRate);
-    updateInterval = std::max (1, static_cast<int> (std::lround (sampleRate * updateSeconds)));
+    // Even, so the runs between updates go two samples at a time.
+    updateInterval = std::max (2, 2 * static_cast<int> (std::lround (sampleRate * updateSeconds * 0.5)));
     fadeStep = 1.0f / static_cast<float> (updateInterval);
     useAvx2 = ResponseDot::hasAvx2();
 
     historySize = 1;
-    while (historySize < capacity)
+    while (historySize <= capacity)
         historySize *= 2;
     historyMask = historySize - 1;
     historyLeft.assign (2 * static_cast<size_t> (historySize), 0.0f);
@@ -189,26 +190,50 @@ template <bool fadingRun, typename Dot>
     float* histR = historyRight.data();
     int w = writeIndex;
 
-    for (int n = 0; n < numSamples; ++n)
+    auto write = [&] (int at, int n) {
+        histL[at] = histL[at + historySize] = earLeft[n];
+        histR[at] = histR[at + historySize] = earRight[n];
+    };
+
+    // Two samples at a time: both written first (the history is longer than any response),
+    // so each response load serves both. A last odd sample takes the same sums and drops
+    // the second, so the result does not depend on where blocks end.
+    for (int n = 0; n < numSamples; n += 2)
     {
-        histL[w] = histL[w + historySize] = earLeft[n];
-        histR[w] = histR[w + historySize] = earRight[n];
+        const bool pair = n + 1 < numSamples;
+        const int next = (w + 1) & historyMask;
+        write (w, n);
+        if (pair)
+            write (next, n + 1);
         const int start = (w - length + 1) & historyMask;
 
         if constexpr (fadingRun)
         {
-            const float g = static_cast<float> (++fadeDone) * fadeStep;
-            const auto l = Dot::two (previousL, currentL, histL + start, length);
-            const auto r = Dot::two (previousR, currentR, histR + start, length);
-            outLeft[n] = l.a + g * (l.b - l.a);
-            outRight[n] = r.a + g * (r.b - r.a);
+            const auto l = Dot::twoTwice (previousL, currentL, histL + start, length);
+            const auto r = Dot::twoTwice (previousR, currentR, histR + start, length);
+            const float g0 = static_cast<float> (++fadeDone) * fadeStep;
+            outLeft[n] = l.now.a + g0 * (l.now.b - l.now.a);
+            outRight[n] = r.now.a + g0 * (r.now.b - r.now.a);
+            if (pair)
+            {
+                const float g1 = static_cast<float> (++fadeDone) * fadeStep;
+                outLeft[n + 1] = l.next.a + g1 * (l.next.b - l.next.a);
+                outRight[n + 1] = r.next.a + g1 * (r.next.b - r.next.a);
+            }
         }
         else
         {
-            outLeft[n] = Dot::one (currentL, histL + start, length);
-            outRight[n] = Dot::one (currentR, histR + start, length);
+            const auto l = Dot::oneTwice (currentL, histL + start, length);
+            const auto r = Dot::oneTwice (currentR, histR + start, length);
+            outLeft[n] = l.a;
+            outRight[n] = r.a;
+            if (pair)
+            {
+                outLeft[n + 1] = l.b;
+                outRight[n + 1] = r.b;
+            }
         }
-        w = (w + 1) & historyMask;
+        w = pair ? (next + 1) & historyMask : next;
     }
     writeIndex = w;
 }

@@ -82,7 +82,8 @@ private:
     int capacity = 0, updateInterval = 1;
     bool useAvx2 = false; // eight-lane dot products, when the processor has them
 
-    // Each ear's input history, stored twice in a row so any stretch of it is contiguous.
+    // Each ear's input history, stored twice in a row so any stretch of it is contiguous, and
+    // longer than any response.
     std::vector<float> historyLeft, historyRight;
     int historySize = 0, historyMask = 0, writeIndex = 0;
 

@@ -12,14 +12,21 @@
 namespace Tavi::ResponseDot
 {
 
-// Dot products of reversed responses with a stretch of input history (lengths are multiples
-// of 16), with several accumulators: the sums are latency-bound otherwise. Two versions: four
+// Dot products of reversed responses with two neighbouring stretches of input history at
+// once (lengths are multiples of 16), so each load serves two products, with several
+// accumulators: the sums are latency-bound otherwise. Two versions: four
 // lanes (SSE2, or plain loops elsewhere) and eight lanes with fused multiply-adds for
 // processors that have AVX2 (chosen at run time, see hasAvx2).
 
 struct Pair
 {
     float a, b;
+};
+
+// Two responses, each at two neighbouring stretches of history (the second one sample later).
+struct Quad
+{
+    Pair now, next;
 };
 
 struct FourLanes
@@ -31,34 +38,36 @@ struct FourLanes
         return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
     }
 
-    static float one (const float* response, const float* history, int length) noexcept
-    {
-        using Lanes::Float4;
-        auto s0 = Float4::fill (0.0f), s1 = s0, s2 = s0, s3 = s0;
-        for (int i = 0; i < length; i += 16)
-        {
-            s0 = s0 + Float4::load (response + i) * Float4::load (history + i);
-            s1 = s1 + Float4::load (response + i + 4) * Float4::load (history + i + 4);
-            s2 = s2 + Float4::load (response + i + 8) * Float4::load (history + i + 8);
-            s3 = s3 + Float4::load (response + i + 12) * Float4::load (history + i + 12);
-        }
-        return horizontalSum ((s0 + s1) + (s2 + s3));
-    }
-
-    // Two responses against the same history, each history load used twice.
-    static Pair two (const float* responseA, const float* responseB, const float* history, int length) noexcept
+    // One response at two neighbouring stretches, each response load used twice.
+    static Pair oneTwice (const float* response, const float* history, int length) noexcept
     {
         using Lanes::Float4;
         auto a0 = Float4::fill (0.0f), a1 = a0, b0 = a0, b1 = a0;
         for (int i = 0; i < length; i += 8)
         {
-            const auto x0 = Float4::load (history + i), x1 = Float4::load (history + i + 4);
-            a0 = a0 + Float4::load (responseA + i) * x0;
-            a1 = a1 + Float4::load (responseA + i + 4) * x1;
-            b0 = b0 + Float4::load (responseB + i) * x0;
-            b1 = b1 + Float4::load (responseB + i + 4) * x1;
+            const auto r0 = Float4::load (response + i), r1 = Float4::load (response + i + 4);
+            a0 = a0 + r0 * Float4::load (history + i);
+            a1 = a1 + r1 * Float4::load (history + i + 4);
+            b0 = b0 + r0 * Float4::load (history + i + 1);
+            b1 = b1 + r1 * Float4::load (history + i + 5);
         }
         return { horizontalSum (a0 + a1), horizontalSum (b0 + b1) };
+    }
+
+    static Quad twoTwice (const float* responseA, const float* responseB, const float* history, int length) noexcept
+    {
+        using Lanes::Float4;
+        auto a0 = Float4::fill (0.0f), b0 = a0, c0 = a0, d0 = a0;
+        for (int i = 0; i < length; i += 4)
+        {
+            const auto x0 = Float4::load (history + i), x1 = Float4::load (history + i + 1);
+            const auto ra = Float4::load (responseA + i), rb = Float4::load (responseB + i);
+            a0 = a0 + ra * x0;
+            b0 = b0 + rb * x0;
+            c0 = c0 + ra * x1;
+            d0 = d0 + rb * x1;
+        }
+        return { { horizontalSum (a0), horizontalSum (b0) }, { horizontalSum (c0), horizontalSum (d0) } };
     }
 };
 
@@ -73,29 +82,33 @@ struct EightLanes
         return _mm_cvtss_f32 (_mm_add_ss (t, _mm_shuffle_ps (t, t, 1)));
     }
 
-    __attribute__ ((target ("avx2,fma"))) static float one (const float* response, const float* history, int length) noexcept
-    {
-        __m256 s0 = _mm256_setzero_ps(), s1 = s0;
-        for (int i = 0; i < length; i += 16)
-        {
-            s0 = _mm256_fmadd_ps (_mm256_loadu_ps (response + i), _mm256_loadu_ps (history + i), s0);
-            s1 = _mm256_fmadd_ps (_mm256_loadu_ps (response + i + 8), _mm256_loadu_ps (history + i + 8), s1);
-        }
-        return horizontalSum (_mm256_add_ps (s0, s1));
-    }
-
-    __attribute__ ((target ("avx2,fma"))) static Pair two (const float* responseA, const float* responseB, const float* history, int length) noexcept
+    __attribute__ ((target ("avx2,fma"))) static Pair oneTwice (const float* response, const float* history, int length) noexcept
     {
         __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
         for (int i = 0; i < length; i += 16)
         {
-            const __m256 x0 = _mm256_loadu_ps (history + i), x1 = _mm256_loadu_ps (history + i + 8);
-            a0 = _mm256_fmadd_ps (_mm256_loadu_ps (responseA + i), x0, a0);
-            a1 = _mm256_fmadd_ps (_mm256_loadu_ps (responseA + i + 8), x1, a1);
-            b0 = _mm256_fmadd_ps (_mm256_loadu_ps (responseB + i), x0, b0);
-            b1 = _mm256_fmadd_ps (_mm256_loadu_ps (responseB + i + 8), x1, b1);
+            const __m256 r0 = _mm256_loadu_ps (response + i), r1 = _mm256_loadu_ps (response + i + 8);
+            a0 = _mm256_fmadd_ps (r0, _mm256_loadu_ps (history + i), a0);
+            a1 = _mm256_fmadd_ps (r1, _mm256_loadu_ps (history + i + 8), a1);
+            b0 = _mm256_fmadd_ps (r0, _mm256_loadu_ps (history + i + 1), b0);
+            b1 = _mm256_fmadd_ps (r1, _mm256_loadu_ps (history + i + 9), b1);
         }
         return { horizontalSum (_mm256_add_ps (a0, a1)), horizontalSum (_mm256_add_ps (b0, b1)) };
+    }
+
+    __attribute__ ((target ("avx2,fma"))) static Quad twoTwice (const float* responseA, const float* responseB, const float* history, int length) noexcept
+    {
+        __m256 a0 = _mm256_setzero_ps(), b0 = a0, c0 = a0, d0 = a0;
+        for (int i = 0; i < length; i += 8)
+        {
+            const __m256 x0 = _mm256_loadu_ps (history + i), x1 = _mm256_loadu_ps (history + i + 1);
+            const __m256 ra = _mm256_loadu_ps (responseA + i), rb = _mm256_loadu_ps (responseB + i);
+            a0 = _mm256_fmadd_ps (ra, x0, a0);
+            b0 = _mm256_fmadd_ps (rb, x0, b0);
+            c0 = _mm256_fmadd_ps (ra, x1, c0);
+            d0 = _mm256_fmadd_ps (rb, x1, d0);
+        }
+        return { { horizontalSum (a0), horizontalSum (b0) }, { horizontalSum (c0), horizontalSum (d0) } };
     }
 };
 
