@@ -73,12 +73,23 @@ namespace
         return widest;
     }
 
-    // x read from `advance` samples on, band-limited.
+    // x read from `advance` samples on, band-limited: the same weights around every sample.
     std::vector<float> advanced (const float* x, int n, double advance)
     {
+        const double reach = BandLimitedRead::halfWidth / shiftCutoff;
+        const int first = static_cast<int> (std::ceil (advance - reach)), last = static_cast<int> (std::floor (advance + reach));
+        std::vector<double> weights;
+        for (int m = first; m <= last; ++m)
+            weights.push_back (BandLimitedRead::weight (advance - m, shiftCutoff));
+
         std::vector<float> y (static_cast<size_t> (n));
         for (int i = 0; i < n; ++i)
-            y[static_cast<size_t> (i)] = static_cast<float> (BandLimitedRead::at (x, n, i + advance, shiftCutoff));
+        {
+            double sum = 0.0;
+            for (int m = std::max (first, -i); m <= std::min (last, n - 1 - i); ++m)
+                sum += weights[static_cast<size_t> (m - first)] * x[i + m];
+            y[static_cast<size_t> (i)] = static_cast<float> (sum);
+        }
         return y;
     }
 

@@ -75,13 +75,15 @@ int main (int argc, char** argv)
     const double seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 20.0;
     const auto builtIn = Tavi::HrtfSetLoader::builtIn();
 
-    std::printf ("rate     taps  still ns/sample  moving ns/sample  moving x real time  delay look-up ns\n");
+    std::printf ("rate     taps  prepare ms  still ns/sample  moving ns/sample  moving x real time  delay look-up ns\n");
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
+        const double before = Tavi::Bench::threadCpuSeconds();
         const auto set = Tavi::PreparedHrtf::make (builtIn, rate);
+        const double prepareMs = (Tavi::Bench::threadCpuSeconds() - before) * 1000.0;
         const double still = nanosecondsPerSample (*set, rate, false, seconds);
         const double moving = nanosecondsPerSample (*set, rate, true, seconds);
-        std::printf ("%-8.0f %4d  %15.1f  %16.1f  %18.0f  %16.1f\n", rate, set->getLength(), still, moving,
+        std::printf ("%-8.0f %4d  %10.1f  %15.1f  %16.1f  %18.0f  %16.1f\n", rate, set->getLength(), prepareMs, still, moving,
                      1.0e9 / (moving * rate), nanosecondsPerDelayLookup (*set));
     }
     return 0;

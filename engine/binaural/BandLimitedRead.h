@@ -25,11 +25,16 @@ public:
 
         double sum = 0.0;
         for (int i = first; i <= last; ++i)
-        {
-            const double offset = position - i;
-            sum += x[i] * cutoff * sinc (cutoff * offset) * window (offset / reach);
-        }
+            sum += x[i] * weight (position - i, cutoff);
         return sum;
+    }
+
+    // The weight of a sample `offset` samples from the position read (zero beyond the reach).
+    static double weight (double offset, double cutoff) noexcept
+    {
+        cutoff = std::clamp (cutoff, 1.0e-3, 1.0);
+        const double reach = halfWidth / cutoff;
+        return cutoff * sinc (cutoff * offset) * window (offset / reach);
     }
 
 private:
@@ -43,7 +48,8 @@ private:
     static double window (double u) noexcept
     {
         const double inside = 1.0 - u * u;
-        return inside <= 0.0 ? 0.0 : besselI0 (beta * std::sqrt (inside)) / besselI0 (beta);
+        static const double atEdge = 1.0 / besselI0 (beta);
+        return inside <= 0.0 ? 0.0 : besselI0 (beta * std::sqrt (inside)) * atEdge;
     }
 
     static double besselI0 (double x) noexcept

@@ -159,21 +159,24 @@ void BinauralRenderer::update (const PreparedHrtf& set, float x, float y, float 
 // (1 - amount) x flat + amount x (the blend of the measured responses), reversed and right-aligned.
 void BinauralRenderer::writeResponse (const PreparedHrtf& set, const Cue& c, int ear) noexcept
 {
-    using Lanes::Float4;
     const int length = set.getLength();
     float* out = current[ear] + capacity - length;
     if (currentLength > length)
         std::fill (current[ear] + capacity - currentLength, out, 0.0f);
 
-    const float* h[4];
-    Float4 g[4];
+    const float* responses[4];
+    float gains[4];
     for (int i = 0; i < 4; ++i)
     {
-        h[i] = ear == 0 ? set.reversedLeft (c.blend.direction[i]) : set.reversedRight (c.blend.direction[i]);
-        g[i] = Float4::fill (c.amount * c.blend.weight[i]);
+        responses[i] = ear == 0 ? set.reversedLeft (c.blend.direction[i]) : set.reversedRight (c.blend.direction[i]);
+        gains[i] = c.amount * c.blend.weight[i];
     }
-    for (int j = 0; j < length; j += 4)
-        ((g[0] * Float4::load (h[0] + j) + g[1] * Float4::load (h[1] + j)) + (g[2] * Float4::load (h[2] + j) + g[3] * Float4::load (h[3] + j))).store (out + j);
+#if TAVI_RESPONSE_DOT_AVX2
+    if (useAvx2)
+        ResponseDot::EightLanes::blend (out, responses, gains, length);
+    else
+#endif
+        ResponseDot::FourLanes::blend (out, responses, gains, length);
     out[length - 1 - set.getFlatTap()] += (1.0f - c.amount) * set.getFlatGain();
 }
 

@@ -47,7 +47,7 @@ public:
     unsigned long long getSerial() const noexcept { return serial; }
 
     double getSampleRate() const noexcept { return sampleRate; }
-    int getLength() const noexcept { return length; }
+    int getLength() const noexcept { return length; } // a multiple of 8
     int getNumDirections() const noexcept { return static_cast<int> (azimuths.size()); }
     const std::string& getName() const noexcept { return name; }
     float getAzimuth (int direction) const noexcept { return azimuths[static_cast<size_t> (direction)]; }
@@ -74,6 +74,17 @@ private:
     float flatGain = 1.0f;
     std::vector<float> azimuths, delays, left, right;
     std::vector<int> atOrBeforeBin; // how many directions lie at or before each bin's start
+
+    // From each measured direction clockwise to the next, with the cubic blend's tangent
+    // scales (1/2 on an even grid).
+    struct Segment
+    {
+        int before, first, second, after;
+        float start, inverseSpan, tangentBefore, tangentAfter;
+    };
+    std::vector<Segment> segments;
+
+    int segmentOf (float azimuth) const noexcept;
 };
 
 } // namespace Tavi

@@ -12,9 +12,10 @@
 namespace Tavi::ResponseDot
 {
 
-// Dot products of reversed responses with two neighbouring stretches of input history at
-// once (lengths are multiples of 16), so each load serves two products, with several
-// accumulators: the sums are latency-bound otherwise. Two versions: four
+// The renderer's vector kernels. Dot products of reversed responses with two neighbouring
+// stretches of input history at once (lengths are multiples of 16), so each load serves two
+// products, with several accumulators: the sums are latency-bound otherwise. And the blend
+// of four responses into one. Two versions: four
 // lanes (SSE2, or plain loops elsewhere) and eight lanes with fused multiply-adds for
 // processors that have AVX2 (chosen at run time, see hasAvx2).
 
@@ -69,6 +70,16 @@ struct FourLanes
         }
         return { { horizontalSum (a0), horizontalSum (b0) }, { horizontalSum (c0), horizontalSum (d0) } };
     }
+
+    // out = the sum of four responses with their gains (lengths are multiples of 8).
+    static void blend (float* out, const float* const (&responses)[4], const float (&gains)[4], int length) noexcept
+    {
+        using Lanes::Float4;
+        const auto g0 = Float4::fill (gains[0]), g1 = Float4::fill (gains[1]), g2 = Float4::fill (gains[2]), g3 = Float4::fill (gains[3]);
+        for (int j = 0; j < length; j += 4)
+            ((g0 * Float4::load (responses[0] + j) + g1 * Float4::load (responses[1] + j))
+             + (g2 * Float4::load (responses[2] + j) + g3 * Float4::load (responses[3] + j))).store (out + j);
+    }
 };
 
 #if TAVI_RESPONSE_DOT_AVX2
@@ -109,6 +120,17 @@ struct EightLanes
             d0 = _mm256_fmadd_ps (rb, x1, d0);
         }
         return { { horizontalSum (a0), horizontalSum (b0) }, { horizontalSum (c0), horizontalSum (d0) } };
+    }
+
+    __attribute__ ((target ("avx2,fma"))) static void blend (float* out, const float* const (&responses)[4], const float (&gains)[4], int length) noexcept
+    {
+        const __m256 g0 = _mm256_set1_ps (gains[0]), g1 = _mm256_set1_ps (gains[1]), g2 = _mm256_set1_ps (gains[2]), g3 = _mm256_set1_ps (gains[3]);
+        for (int j = 0; j < length; j += 8)
+        {
+            const __m256 a = _mm256_fmadd_ps (g1, _mm256_loadu_ps (responses[1] + j), _mm256_mul_ps (g0, _mm256_loadu_ps (responses[0] + j)));
+            const __m256 b = _mm256_fmadd_ps (g3, _mm256_loadu_ps (responses[3] + j), _mm256_mul_ps (g2, _mm256_loadu_ps (responses[2] + j)));
+            _mm256_storeu_ps (out + j, _mm256_add_ps (a, b));
+        }
     }
 };
 
