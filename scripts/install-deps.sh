@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   sox
   ardour
+  libmysofa-dev libmysofa1
   clang libclang-rt-14-dev llvm
 )
 
