@@ -1,4 +1,5 @@
 #include "formats/ClapPluginFixture.h"
+#include "formats/ClapTestStreams.h"
 #include "plugin/TaviAudioProcessor.h"
 
 #include <algorithm>
@@ -7,45 +8,6 @@
 
 namespace Tavi::Testing
 {
-
-namespace
-{
-    // A host stream over a byte vector, moving at most `step` bytes per call; -1 makes it fail.
-    struct Stream
-    {
-        std::vector<char> bytes;
-        size_t position = 0;
-        int64_t step = 1 << 20;
-
-        clap_ostream_t output()
-        {
-            return { this, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
-                     {
-                         auto& self = *static_cast<Stream*> (s->ctx);
-                         if (self.step < 0)
-                             return -1;
-                         const auto n = std::min<uint64_t> (size, (uint64_t) self.step);
-                         self.bytes.insert (self.bytes.end(), (const char*) data, (const char*) data + n);
-                         return (int64_t) n;
-                     } };
-        }
-
-        clap_istream_t input()
-        {
-            return { this, [] (const clap_istream_t* s, void* data, uint64_t size) -> int64_t
-                     {
-                         auto& self = *static_cast<Stream*> (s->ctx);
-                         if (self.step < 0)
-                             return -1;
-                         const auto n = std::min<uint64_t> ({ size, (uint64_t) self.step, self.bytes.size() - self.position });
-                         if (n > 0)
-                             std::memcpy (data, self.bytes.data() + self.position, n);
-                         self.position += n;
-                         return (int64_t) n;
-                     } };
-        }
-    };
-} // namespace
 
 class ClapState : public ClapPluginFixture
 {
@@ -66,7 +28,7 @@ protected:
 
     std::vector<char> save (int64_t step = 1 << 20)
     {
-        Stream s;
+        ClapByteStream s;
         s.step = step;
         const auto out = s.output();
         EXPECT_TRUE (state->save (plugin, &out));
@@ -75,7 +37,7 @@ protected:
 
     bool load (std::vector<char> bytes, int64_t step = 1 << 20)
     {
-        Stream s { std::move (bytes), 0, step };
+        ClapByteStream s { std::move (bytes), 0, step };
         const auto in = s.input();
         return state->load (plugin, &in);
     }
@@ -138,7 +100,7 @@ TEST_F (ClapState, BrokenStreamsAndBytesChangeNothing)
 {
     setFromHost (ClapIds::radius, 0.55);
 
-    Stream failing;
+    ClapByteStream failing;
     failing.step = -1;
     const auto out = failing.output();
     EXPECT_FALSE (state->save (plugin, &out));
