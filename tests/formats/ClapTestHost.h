@@ -26,6 +26,8 @@ class ClapInputEvents
 {
 public:
     ClapInputEvents();
+    ClapInputEvents (const ClapInputEvents&) = delete; // the list points at its own object
+    ClapInputEvents& operator= (const ClapInputEvents&) = delete;
 
     template <typename Event>
     void add (const Event& event)
