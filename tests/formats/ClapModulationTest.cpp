@@ -110,7 +110,7 @@ TEST_F (ClapModulation, AmountsAreInTheParametersUnitsAndClampedToTheRange)
         ClapInputEvents in;
         in.addParamValue (ClapIds::mode, 5);
         in.addParamValue (ClapIds::manualX, 0.0);
-        in.addParamValue (15, 0.0); // manualY: beside the listener, so x alone decides the balance
+        in.addParamValue (ClapIds::manualY, 0.0); // beside the listener, so x alone decides the balance
         in.addParamMod (ClapIds::manualX, amount);
         double left = 0.0, right = 0.0;
         for (uint32_t b = 0; b < 40; ++b)
