@@ -99,8 +99,6 @@ bool ClapPlugin::activate (double newSampleRate, uint32_t, uint32_t maxFrames)
     processor->prepareToPlay (sampleRate, blockSize);
     scratch.setSize (2, blockSize, false, true, false);
     midiInput.prepare();
-    if (hostModulation != nullptr)
-        hostModulation->clear();
     active = true;
     return true;
 }
@@ -110,6 +108,8 @@ void ClapPlugin::deactivate()
     if (! active)
         return;
     processor->releaseResources();
+    if (hostModulation != nullptr)
+        hostModulation->clear(); // the host's modulators run with processing
     active = false;
 }
 
