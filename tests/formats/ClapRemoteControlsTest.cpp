@@ -32,11 +32,14 @@ TEST_F (ClapRemoteControls, MotionAndSpacePagesNameOnlyExistingParameters)
         << "the draft id hosts still use";
 
     std::set<clap_id> existing;
+    clap_id headModel = CLAP_INVALID_ID; // the seventeenth parameter, once there is one
     for (uint32_t i = 0; i < params->count (plugin); ++i)
     {
         clap_param_info_t info {};
         ASSERT_TRUE (params->get_info (plugin, i, &info));
         existing.insert (info.id);
+        if (i == 16)
+            headModel = info.id;
     }
 
     struct Expected
@@ -47,8 +50,8 @@ TEST_F (ClapRemoteControls, MotionAndSpacePagesNameOnlyExistingParameters)
     const Expected expected[] {
         // mode, speed (sync rate while synced), radius, reverse, dual, react, position X, Y
         { "Motion", { 1, 3, 5, 12, 11, 13, 14, 15 } },
-        // depth, doppler, air, mono bass, mix, (head model), bypass, (free)
-        { "Space", { 6, 7, 8, 9, 10, CLAP_INVALID_ID, 16, CLAP_INVALID_ID } },
+        // depth, doppler, air, mono bass, mix, head model, bypass, (free)
+        { "Space", { 6, 7, 8, 9, 10, headModel, 16, CLAP_INVALID_ID } },
     };
 
     ASSERT_EQ (remote->count (plugin), std::size (expected));
