@@ -5,6 +5,7 @@
 #include "engine/SpatialEngine.h"
 #include "modulation/KnobLfoBank.h"
 #include "modulation/MidiMappingTable.h"
+#include "plugin/HostModulation.h"
 #include "plugin/ParameterLayout.h"
 #include "presets/FactoryPreset.h"
 
@@ -114,6 +115,8 @@ public:
     std::atomic<bool> midiActivity { false };
     std::atomic<int> stateVersion { 0 };
     juce::Random random;
+    // A host's modulation of the continuous parameters (CLAP), added to each block's snapshot.
+    HostModulation hostModulation;
 
 private:
     void timerCallback() override;
