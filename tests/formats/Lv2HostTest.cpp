@@ -232,3 +232,38 @@ TEST_F (Lv2Host, TakesThePositionAsArdourSendsItOnAnAudioTrack)
     EXPECT_LT (maxDifference (*hosted, locked), 1.0e-4f);
     EXPECT_GT (maxDifference (*hosted, fromBarOne), 0.01f) << "the position makes a difference to the render";
 }
+
+TEST_F (Lv2Host, ScalePointsSelectTheChoiceTheyName)
+{
+    // A host that offers a stepped parameter's labelled choices sends the scale point's value in a
+    // patch:Set, which the plug-in reads in the parameter's own range.
+    const auto ttl = juce::File (TAVI_LV2_PATH).getChildFile ("dsp.ttl").loadFileAsString();
+    ASSERT_TRUE (ttl.contains ("lv2:scalePoint"));
+
+    Tavi::TaviAudioProcessor processor;
+    int checked = 0;
+    for (auto* p : processor.getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        ASSERT_NE (param, nullptr);
+        const auto block = ttl.fromFirstOccurrenceOf ("\nplug:" + param->getParameterID() + "\n", false, false)
+                               .upToFirstOccurrenceOf (" .\n", false, false);
+        ASSERT_TRUE (block.contains ("a lv2:Parameter")) << param->getParameterID();
+        const auto minimum = block.fromFirstOccurrenceOf ("lv2:minimum ", false, false).getFloatValue();
+        const auto maximum = block.fromFirstOccurrenceOf ("lv2:maximum ", false, false).getFloatValue();
+
+        const auto points = block.fromFirstOccurrenceOf ("lv2:scalePoint", false, false);
+        for (auto point = points.fromFirstOccurrenceOf ("rdfs:label \"", false, false); point.contains ("rdf:value ");
+             point = point.fromFirstOccurrenceOf ("rdfs:label \"", false, false))
+        {
+            const auto label = point.upToFirstOccurrenceOf ("\"", false, false);
+            const auto value = point.fromFirstOccurrenceOf ("rdf:value ", false, false).getFloatValue();
+            EXPECT_GE (value, minimum) << param->getParameterID() << " " << label;
+            EXPECT_LE (value, maximum) << param->getParameterID() << " " << label;
+            param->setValueNotifyingHost (param->convertTo0to1 (value));
+            EXPECT_EQ (param->getCurrentValueAsText(), label) << param->getParameterID() << " at " << value;
+            ++checked;
+        }
+    }
+    EXPECT_GT (checked, 8) << "the stepped parameters have scale points";
+}
