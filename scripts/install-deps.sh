@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   sox
   ardour
+  gstreamer1.0-tools gstreamer1.0-plugins-bad
   clang libclang-rt-14-dev llvm
 )
 
