@@ -14,6 +14,7 @@ packages=(
   sox
   ardour
   gstreamer1.0-tools gstreamer1.0-plugins-bad
+  qtractor
   clang libclang-rt-14-dev llvm
 )
 
