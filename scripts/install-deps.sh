@@ -14,6 +14,8 @@ packages=(
   sox
   ardour
   libmysofa-dev libmysofa1
+  gstreamer1.0-tools gstreamer1.0-plugins-bad
+  qtractor
   clang libclang-rt-14-dev llvm
 )
 

@@ -78,7 +78,7 @@ if [ "$variant" = tsan ]; then
 fi
 
 # Each test runs on an X server of its own (tests/with-xvfb.sh). Debian's hosts (jalv, lilv's
-# lv2apply and lv2bench, Ardour) are not built with the sanitizers, so they cannot load the
+# lv2apply and lv2bench, Ardour, GStreamer, Qtractor's scanner) are not built with the sanitizers, so they cannot load the
 # sanitized modules: their tests are left to the plain build.
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1800 --exclude-regex '^(Jalv|LilvTools|Ardour)\.'
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1800 --exclude-regex '^(Jalv|LilvTools|Ardour|GStreamer|QtractorScan)\.'
 

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 namespace
 {
-    // The orbit's period from the left/right balance of a render: the lag, between 2 and 12 s,
-    // at which the balance (in 20 ms windows) best matches itself.
-    double orbitPeriodSeconds (const juce::AudioBuffer<float>& audio, double sampleRate)
+    // The left/right balance of a render in 20 ms windows, its mean removed: the orbit's trace.
+    std::vector<double> balanceTrace (const juce::AudioBuffer<float>& audio, double sampleRate)
     {
         const int window = (int) (sampleRate * 0.02);
         std::vector<double> balance;
@@ -21,25 +23,34 @@ namespace
             mean += b / (double) balance.size();
         for (auto& b : balance)
             b -= mean;
+        return balance;
+    }
 
-        int bestLag = 0;
-        double best = -1.0;
-        for (int lag = 100; lag <= 600 && lag < (int) balance.size(); ++lag)
+    // How well trace b, lagged by some windows, matches trace a (1 for the same shape).
+    double similarity (const std::vector<double>& a, const std::vector<double>& b, size_t lag)
+    {
+        double sum = 0.0, energyA = 0.0, energyB = 0.0;
+        for (size_t i = 0; i + lag < a.size() && i + lag < b.size(); ++i)
         {
-            double sum = 0.0, energy = 0.0;
-            for (size_t i = 0; i + (size_t) lag < balance.size(); ++i)
-            {
-                sum += balance[i] * balance[i + (size_t) lag];
-                energy += balance[i] * balance[i];
-            }
-            const double score = energy > 0.0 ? sum / energy : 0.0;
-            if (score > best)
+            sum += a[i] * b[i + lag];
+            energyA += a[i] * a[i];
+            energyB += b[i + lag] * b[i + lag];
+        }
+        return energyA > 0.0 && energyB > 0.0 ? sum / std::sqrt (energyA * energyB) : 0.0;
+    }
+
+    // The orbit's period: the lag, between 2 and 12 s, at which the trace best matches itself.
+    double orbitPeriodSeconds (const std::vector<double>& balance)
+    {
+        size_t bestLag = 0;
+        double best = -1.0;
+        for (size_t lag = 100; lag <= 600 && lag < balance.size(); ++lag)
+            if (const auto score = similarity (balance, balance, lag); score > best)
             {
                 best = score;
                 bestLag = lag;
             }
-        }
-        return bestLag * 0.02;
+        return (double) bestLag * 0.02;
     }
 } // namespace
 
@@ -51,7 +62,7 @@ TEST (Ardour, HeadlessSessionAt60BpmLocksTheOrbitOfTheLv2AndTheVst3Alike)
     ::setenv ("LV2_PATH", juce::File (TAVI_LV2_PATH).getParentDirectory().getFullPathName().toRawUTF8(), 1);
     ::setenv ("VST3_PATH", juce::File (TAVI_VST3_PATH).getParentDirectory().getFullPathName().toRawUTF8(), 1);
 
-    std::map<juce::String, double> periods;
+    std::map<juce::String, std::vector<double>> traces;
     for (const juce::String kind : { "lv2", "vst3" })
     {
         const auto out = dir.getChildFile (kind + ".wav");
@@ -73,14 +84,14 @@ TEST (Ardour, HeadlessSessionAt60BpmLocksTheOrbitOfTheLv2AndTheVst3Alike)
         reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
         ASSERT_EQ (audio.getNumChannels(), 2) << kind;
         ASSERT_GT (audio.getRMSLevel (0, 0, audio.getNumSamples()), 0.01f) << kind << ": the sine came through";
-        periods[kind] = orbitPeriodSeconds (audio, reader->sampleRate);
+        traces[kind] = balanceTrace (audio, reader->sampleRate);
     }
     dir.deleteRecursively();
 
-    EXPECT_NEAR (periods["vst3"], 8.0, 0.25);
-    // Open: in ardour7-export's run the LV2 build receives no tempo from Ardour 7.3 (the orbit
-    // runs at the 120 BPM fallback), with or without the kept host position.
-    if (std::abs (periods["lv2"] - 8.0) > 0.25)
-        GTEST_SKIP() << "the LV2 build's orbit takes " << periods["lv2"] << " s in Ardour's export (not tempo-locked yet)";
-    EXPECT_NEAR (periods["lv2"], periods["vst3"], 0.1);
+    const auto vst3Period = orbitPeriodSeconds (traces["vst3"]);
+    const auto lv2Period = orbitPeriodSeconds (traces["lv2"]);
+    EXPECT_NEAR (vst3Period, 8.0, 0.25);
+    EXPECT_NEAR (lv2Period, vst3Period, 0.2);
+    // Both follow the session's position, not only its tempo: the same orbit at the same moments.
+    EXPECT_GT (similarity (traces["lv2"], traces["vst3"], 0), 0.95) << "LV2 " << lv2Period << " s, VST3 " << vst3Period << " s";
 }

@@ -23,12 +23,14 @@ namespace
         void TearDown() override { dir.deleteRecursively(); }
 
         // Renders the input through the processor itself, in blocks, with a play head that reports
-        // playing at a steady tempo (or with no play head for bpm 0).
-        static juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, int blockSize, double bpm)
+        // playing at a steady tempo from a beat (or with no play head for bpm 0).
+        static juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, int blockSize, double bpm,
+                                                         double startBeat = 0.0)
         {
             struct SteadyPlayHead : juce::AudioPlayHead
             {
                 double bpm = 120.0;
+                double startBeat = 0.0;
                 juce::int64 sample = 0;
                 juce::Optional<PositionInfo> getPosition() const override
                 {
@@ -36,11 +38,12 @@ namespace
                     info.setBpm (bpm);
                     info.setIsPlaying (true);
                     info.setTimeInSamples (sample);
-                    info.setPpqPosition ((double) sample / 48000.0 * bpm / 60.0);
+                    info.setPpqPosition (startBeat + (double) sample / 48000.0 * bpm / 60.0);
                     return info;
                 }
             } playHead;
             playHead.bpm = bpm;
+            playHead.startBeat = startBeat;
 
             Tavi::TaviAudioProcessor processor;
             processor.prepareToPlay (48000.0, blockSize);
@@ -210,4 +213,57 @@ TEST_F (Lv2Host, KeepsTheHostTempoBetweenPositionEvents)
     const auto unlocked = renderInProcess (*input, 512, 120.0);
     EXPECT_LT (maxDifference (*hosted, locked), 1.0e-4f);
     EXPECT_GT (maxDifference (*hosted, unlocked), 0.01f) << "the tempo makes a difference to the render";
+}
+
+TEST_F (Lv2Host, TakesThePositionAsArdourSendsItOnAnAudioTrack)
+{
+    // Ardour 7.3 writes the position only into the input sequence that takes no MIDI, as the bar
+    // and the beat in it (no time:beat). The orbit follows the tempo and the position (beat 6.5).
+    const auto in = writeStereoSine (4 * 48000);
+    const auto hosted = renderThroughHost (in, "ardour.wav",
+                                           { "--block", "512", "--transport", "60", "--beat", "6.5", "--position-as", "ardour" });
+    ASSERT_NE (hosted, nullptr);
+
+    double rate = 0.0;
+    const auto input = readWav (in, rate);
+    ASSERT_NE (input, nullptr);
+    const auto locked = renderInProcess (*input, 512, 60.0, 6.5);
+    const auto fromBarOne = renderInProcess (*input, 512, 60.0, 0.0);
+    EXPECT_LT (maxDifference (*hosted, locked), 1.0e-4f);
+    EXPECT_GT (maxDifference (*hosted, fromBarOne), 0.01f) << "the position makes a difference to the render";
+}
+
+TEST_F (Lv2Host, ScalePointsSelectTheChoiceTheyName)
+{
+    // A host that offers a stepped parameter's labelled choices sends the scale point's value in a
+    // patch:Set, which the plug-in reads in the parameter's own range.
+    const auto ttl = juce::File (TAVI_LV2_PATH).getChildFile ("dsp.ttl").loadFileAsString();
+    ASSERT_TRUE (ttl.contains ("lv2:scalePoint"));
+
+    Tavi::TaviAudioProcessor processor;
+    int checked = 0;
+    for (auto* p : processor.getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        ASSERT_NE (param, nullptr);
+        const auto block = ttl.fromFirstOccurrenceOf ("\nplug:" + param->getParameterID() + "\n", false, false)
+                               .upToFirstOccurrenceOf (" .\n", false, false);
+        ASSERT_TRUE (block.contains ("a lv2:Parameter")) << param->getParameterID();
+        const auto minimum = block.fromFirstOccurrenceOf ("lv2:minimum ", false, false).getFloatValue();
+        const auto maximum = block.fromFirstOccurrenceOf ("lv2:maximum ", false, false).getFloatValue();
+
+        const auto points = block.fromFirstOccurrenceOf ("lv2:scalePoint", false, false);
+        for (auto point = points.fromFirstOccurrenceOf ("rdfs:label \"", false, false); point.contains ("rdf:value ");
+             point = point.fromFirstOccurrenceOf ("rdfs:label \"", false, false))
+        {
+            const auto label = point.upToFirstOccurrenceOf ("\"", false, false);
+            const auto value = point.fromFirstOccurrenceOf ("rdf:value ", false, false).getFloatValue();
+            EXPECT_GE (value, minimum) << param->getParameterID() << " " << label;
+            EXPECT_LE (value, maximum) << param->getParameterID() << " " << label;
+            param->setValueNotifyingHost (param->convertTo0to1 (value));
+            EXPECT_EQ (param->getCurrentValueAsText(), label) << param->getParameterID() << " at " << value;
+            ++checked;
+        }
+    }
+    EXPECT_GT (checked, 8) << "the stepped parameters have scale points";
 }
