@@ -110,16 +110,18 @@ TEST_F (LilvTools, Lv2benchTimesThePlugIn)
     EXPECT_GT (line.getDoubleValue(), 0.0) << output;
 }
 
-TEST_F (LilvTools, Lv2infoShowsTheMakerAndOnlyTheUridMapAsRequired)
+TEST_F (LilvTools, Lv2infoShowsTheMakerAndRequiresNoFeature)
 {
     ASSERT_EQ (run ({ "lv2info", TAVI_LV2_URI }), 0) << output;
     EXPECT_TRUE (output.contains ("Tobrel Audio")) << output;
     const auto email = output.fromFirstOccurrenceOf ("Author Email:", false, false).upToFirstOccurrenceOf ("\n", false, false);
     EXPECT_FALSE (email.contains ("file:")) << "a file URL as the author's email\n" << output;
 
-    const auto required = output.fromFirstOccurrenceOf ("Required Features:", false, false)
-                              .upToFirstOccurrenceOf ("Optional Features:", false, false);
-    EXPECT_TRUE (required.contains ("urid#map")) << output;
-    EXPECT_FALSE (required.contains ("options")) << output;
-    EXPECT_FALSE (required.contains ("boundedBlockLength")) << output;
+    // Every feature is optional: hosts without a URID map, options or block bounds (lv2apply,
+    // lv2proc) can instantiate it.
+    EXPECT_FALSE (output.contains ("Required Features:")) << output;
+    const auto optional = output.fromFirstOccurrenceOf ("Optional Features:", false, false)
+                              .upToFirstOccurrenceOf ("Extension Data:", false, false);
+    for (const auto* feature : { "urid#map", "options#options", "buf-size#boundedBlockLength" })
+        EXPECT_TRUE (optional.contains (feature)) << feature << "\n" << output;
 }
