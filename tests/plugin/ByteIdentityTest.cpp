@@ -56,7 +56,7 @@ namespace
 
     std::uint64_t presetXmlHash (TaviAudioProcessor& p)
     {
-        const auto text = p.buildPresetXml();
+        const auto text = p.presets.buildPresetXml();
         return hashOf (text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
 
@@ -86,7 +86,7 @@ namespace
         head.startPpq = 1.5;
         p.setPlayHead (&head);
         p.prepareToPlay (48000.0, blockSize);
-        p.loadFactoryPreset (preset, false);
+        p.presets.loadFactoryPreset (preset, false);
 
         Fnv f;
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -140,21 +140,21 @@ TEST_F (ByteIdentity, StatesPresetFilesAndFavourites)
     EXPECT_EQ (hex (presetXmlHash (fresh)), "d1dd6bbaa1ec9e6a") << "a new processor's preset file text";
 
     TaviAudioProcessor p;
-    p.loadFactoryPreset (24, false);
+    p.presets.loadFactoryPreset (24, false);
     p.setParameterPlain (ParamIDs::radius, 0.613f, true);
     p.lfoBank.setSlot (3, { true, 2, 1, -0.45f, false });
     p.knobLocks[2] = p.knobLocks[5] = true;
     p.midiTable.readMappingsTree (twoMappings());
     EXPECT_EQ (hex (stateHash (p)), "442976b9576fdbf8") << "an edited factory preset with mappings";
 
-    ASSERT_TRUE (p.saveUserPreset ("  My:Preset? "));
-    EXPECT_EQ (hex (hashOfFile (TaviAudioProcessor::getUserPresetFolder().getChildFile ("MyPreset.tavipreset"))), "ba01ad91bd66f5f7")
+    ASSERT_TRUE (p.presets.saveUserPreset ("  My:Preset? "));
+    EXPECT_EQ (hex (hashOfFile (PresetManager::getUserPresetFolder().getChildFile ("MyPreset.tavipreset"))), "ba01ad91bd66f5f7")
         << "its preset file";
     EXPECT_EQ (hex (stateHash (p)), "15f67af3feea5465") << "the state once saved as a user preset";
 
-    p.toggleFavourite ("user:MyPreset");
-    p.toggleFavourite ("factory:Doppler Satellite");
-    EXPECT_EQ (hex (hashOfFile (TaviAudioProcessor::getAppDataFolder().getChildFile ("favorites.txt"))), "fad80f2d4ad2d052")
+    p.presets.toggleFavourite ("user:MyPreset");
+    p.presets.toggleFavourite ("factory:Doppler Satellite");
+    EXPECT_EQ (hex (hashOfFile (PresetManager::getAppDataFolder().getChildFile ("favorites.txt"))), "fad80f2d4ad2d052")
         << "the favourites file";
 
     juce::MemoryBlock saved;
