@@ -269,6 +269,20 @@ namespace Detail
         return true;
     }
 
+    constexpr bool fieldsAreDistinct() noexcept
+    {
+        for (size_t i = 0; i < parameterTable.size(); ++i)
+            for (size_t j = i + 1; j < parameterTable.size(); ++j)
+            {
+                const auto& a = parameterTable[i].field;
+                const auto& b = parameterTable[j].field;
+                if ((a.index != nullptr && a.index == b.index) || (a.onOff != nullptr && a.onOff == b.onOff)
+                    || (a.number != nullptr && a.number == b.number))
+                    return false;
+            }
+        return true;
+    }
+
     constexpr bool clapIdsAreUnique() noexcept
     {
         for (size_t i = 0; i < parameterTable.size(); ++i)
@@ -284,6 +298,7 @@ namespace Detail
 
 static_assert (Detail::everyKnobMovesOneParameter(), "each knob moves exactly one parameter for each state of sync");
 static_assert (Detail::fieldsMatchTypes(), "each parameter feeds one EngineSettings field of its type");
+static_assert (Detail::fieldsAreDistinct(), "no two parameters feed the same field");
 static_assert (Detail::clapIdsAreUnique(), "CLAP ids are unique, not 0, and below the hashed ids");
 
 //==============================================================================

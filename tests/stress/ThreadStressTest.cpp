@@ -228,8 +228,9 @@ TEST_F (ThreadStress, MessageThreadWorkWhileAudioRuns)
             for (int slot = 0; slot < numKnobSlots; ++slot)
                 sum += p.lfoBank.getOutput (slot);
             ASSERT_TRUE (std::isfinite (sum));
-            (void) p.midiTable.getEntriesCopy();
-            (void) p.midiTable.getShownTarget();
+            const auto view = p.midiTable.getView();
+            ASSERT_LE (view.activeCount, MidiMappingTable::maxMappings);
+            (void) p.midiTable.countActiveMappings();
             (void) p.presets.getCurrentPresetName();
         },
     };
