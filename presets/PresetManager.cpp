@@ -39,7 +39,7 @@ namespace
         parent.appendChild (child, nullptr);
     }
 
-    // Clears a flag for as long as it lives, even when the work in between returns early.
+    // Raises a flag for as long as it lives.
     struct ScopedFlag
     {
         explicit ScopedFlag (std::atomic<bool>& f) : flag (f) { flag = true; }
