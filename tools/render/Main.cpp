@@ -129,7 +129,7 @@ namespace
         caption << inputName (o) << "  |  " << juce::String (input.getSampleRate(), 0) << " Hz, "
                 << juce::String (seconds, 2) << " s, " << o.bpm << " BPM" << (o.playing ? " playing" : "")
                 << "  |  preset: " << processor.presets.getCurrentPresetName()
-                << "  |  mode " << modeLabels[(size_t) juce::jlimit (0, 5, settings.mode)]
+                << "  |  mode " << modeLabels[(size_t) juce::jlimit (0, numMotionModes - 1, settings.mode)]
                 << (settings.dualMode ? ", dual" : "");
         return caption;
     }
