@@ -109,20 +109,19 @@ namespace MidiTriggerBits
 static_assert ((MidiTriggerBits::allModes & MidiTriggerBits::allOthers) == 0,
                "one trigger bit per motion mode, clear of every other trigger");
 
-// The switches a trigger flips, with its bit.
+// The switch each toggle trigger flips, by its bit.
 struct MidiToggle
 {
-    MidiTargetKind kind;
     std::uint32_t bit;
     const char* parameterId;
 };
 
 inline constexpr std::array<MidiToggle, 5> midiToggles { {
-    { MidiTargetKind::BypassToggle, MidiTriggerBits::bypassToggle, ParamIDs::bypass },
-    { MidiTargetKind::SyncToggle, MidiTriggerBits::syncToggle, ParamIDs::sync },
-    { MidiTargetKind::DualToggle, MidiTriggerBits::dualToggle, ParamIDs::dualMode },
-    { MidiTargetKind::DirectionToggle, MidiTriggerBits::directionToggle, ParamIDs::reverseDir },
-    { MidiTargetKind::ReactToggle, MidiTriggerBits::reactToggle, ParamIDs::reactOn },
+    { MidiTriggerBits::bypassToggle, ParamIDs::bypass },
+    { MidiTriggerBits::syncToggle, ParamIDs::sync },
+    { MidiTriggerBits::dualToggle, ParamIDs::dualMode },
+    { MidiTriggerBits::directionToggle, ParamIDs::reverseDir },
+    { MidiTriggerBits::reactToggle, ParamIDs::reactOn },
 } };
 
 namespace Detail
