@@ -44,6 +44,8 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.25; }
     bool supportsDoublePrecisionProcessing() const override { return false; }
+    // The host's bypass switch is the bypass parameter, so a host lists one Bypass, not two.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return parameters.getParameter (ParamIDs::bypass); }
 
     // Programs: the factory bank. A host may call these from a thread of its own.
     int getNumPrograms() override;

@@ -47,6 +47,8 @@ bool ClapPlugin::paramInfo (uint32_t index, clap_param_info_t& info) const
         info.flags |= CLAP_PARAM_IS_AUTOMATABLE;
     if (isStepped (*p.parameter))
         info.flags |= CLAP_PARAM_IS_STEPPED;
+    if (p.parameter == processor->getBypassParameter())
+        info.flags |= CLAP_PARAM_IS_BYPASS;
     info.cookie = p.parameter;
     p.parameter->getName (CLAP_NAME_SIZE - 1).copyToUTF8 (info.name, sizeof (info.name));
     info.module[0] = 0;

@@ -43,7 +43,8 @@ TEST_F (ClapParams, ListsTheSixteenParametersWithStableIdsRangesAndDefaults)
         EXPECT_NEAR (info.default_value, c.def, 1e-5);
         EXPECT_EQ ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, c.stepped);
         EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
-        EXPECT_EQ (info.flags & (CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_READONLY | CLAP_PARAM_IS_HIDDEN), 0u);
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_BYPASS) != 0, c.id == 16) << "the host's bypass is the bypass parameter";
+        EXPECT_EQ (info.flags & (CLAP_PARAM_IS_READONLY | CLAP_PARAM_IS_HIDDEN), 0u);
         EXPECT_NEAR (valueOf (c.id), c.def, 1e-5);
     }
 
