@@ -125,7 +125,7 @@ namespace ParameterRows
 } // namespace ParameterRows
 
 // The parameters, in creation order (also the host's order). A new parameter is one row here
-// and its use in the engine; it takes the next unused CLAP id.
+// (with the next unused CLAP id), its EngineSettings field and its use in the engine.
 inline constexpr std::array parameterTable = [] {
     using namespace ParameterRows;
     using S = EngineSettings;
