@@ -59,7 +59,7 @@ static_assert ((int) MidiTargetKind::PositionX == firstValueKind + numKnobSlots)
 
 // The parameter a continuous target moves: the knob's (the speed knob's follows sync), or the
 // field position.
-constexpr const ParameterSpec& midiValueParameter (int kind, bool sync) noexcept
+constexpr const ParameterRow& midiValueParameter (int kind, bool sync) noexcept
 {
     const int index = kind - firstValueKind;
     if (index < numKnobSlots)

@@ -7,7 +7,7 @@ namespace
 {
     constexpr int versionHint = 1;
 
-    juce::StringArray labelsOf (const ParameterSpec& p)
+    juce::StringArray labelsOf (const ParameterRow& p)
     {
         juce::StringArray result;
         for (const auto* label : p.choices)
@@ -15,7 +15,7 @@ namespace
         return result;
     }
 
-    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& p)
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterRow& p)
     {
         const juce::ParameterID id { p.id, versionHint };
         switch (p.type)

@@ -53,7 +53,7 @@ struct KnobUse
 
 // One parameter: everything the layout, the raw-value cache, the settings snapshot, the LFO
 // offsets, the CLAP ids and the preset records are derived from. Values are plain (unnormalised).
-struct ParameterSpec
+struct ParameterRow
 {
     const char* id;
     const char* name;
@@ -68,7 +68,7 @@ struct ParameterSpec
     bool inPresets; // presets hold it, and changing it marks the current preset modified
     EngineField field;
 
-    constexpr ParameterSpec movedByKnob (KnobSlot slot, KnobUse::When when = KnobUse::When::always) const noexcept
+    constexpr ParameterRow movedByKnob (KnobSlot slot, KnobUse::When when = KnobUse::When::always) const noexcept
     {
         auto p = *this;
         p.knob = KnobUse { slot, when };
@@ -76,14 +76,14 @@ struct ParameterSpec
         return p;
     }
 
-    constexpr ParameterSpec drivenByMidi (MidiUse use) const noexcept
+    constexpr ParameterRow drivenByMidi (MidiUse use) const noexcept
     {
         auto p = *this;
         p.midi = use;
         return p;
     }
 
-    constexpr ParameterSpec outsidePresets() const noexcept
+    constexpr ParameterRow outsidePresets() const noexcept
     {
         auto p = *this;
         p.inPresets = false;
@@ -91,28 +91,28 @@ struct ParameterSpec
     }
 };
 
-namespace ParameterRows
+namespace TableRows
 {
     struct Range
     {
         float start, end, step, skew = 1.0f;
     };
 
-    constexpr ParameterSpec choice (const char* id, const char* name, std::span<const char* const> labels, int defaultIndex,
+    constexpr ParameterRow choice (const char* id, const char* name, std::span<const char* const> labels, int defaultIndex,
                                     std::uint32_t clapId, int EngineSettings::*field) noexcept
     {
         return { id, name, ParameterType::choice, 0.0f, (float) labels.size() - 1.0f, 1.0f, 1.0f, (float) defaultIndex, "",
                  labels, clapId, std::nullopt, MidiUse::none, true, field };
     }
 
-    constexpr ParameterSpec toggle (const char* id, const char* name, bool defaultOn, std::uint32_t clapId,
+    constexpr ParameterRow toggle (const char* id, const char* name, bool defaultOn, std::uint32_t clapId,
                                     bool EngineSettings::*field) noexcept
     {
         return { id, name, ParameterType::toggle, 0.0f, 1.0f, 1.0f, 1.0f, defaultOn ? 1.0f : 0.0f, "", {}, clapId,
                  std::nullopt, MidiUse::none, true, field };
     }
 
-    constexpr ParameterSpec number (const char* id, const char* name, Range r, float defaultValue, const char* unit,
+    constexpr ParameterRow number (const char* id, const char* name, Range r, float defaultValue, const char* unit,
                                     std::uint32_t clapId, float EngineSettings::*field) noexcept
     {
         return { id, name, ParameterType::number, r.start, r.end, r.step, r.skew, defaultValue, unit, {}, clapId,
@@ -122,12 +122,12 @@ namespace ParameterRows
     inline constexpr Range unit { 0.0f, 1.0f, 0.001f };
     inline constexpr Range position { -1.0f, 1.0f, 0.001f };
     using When = KnobUse::When;
-} // namespace ParameterRows
+} // namespace TableRows
 
 // The parameters, in creation order (also the host's order). A new parameter is one row here
 // (with the next unused CLAP id), its EngineSettings field and its use in the engine.
 inline constexpr std::array parameterTable = [] {
-    using namespace ParameterRows;
+    using namespace TableRows;
     using S = EngineSettings;
     return std::array {
         choice ("mode", "Motion Mode", modeLabels, 0, 1, &S::mode).drivenByMidi (MidiUse::choice),
@@ -162,7 +162,7 @@ constexpr int parameterIndex (std::string_view id) noexcept
     return -1;
 }
 
-constexpr const ParameterSpec* findParameter (std::string_view id) noexcept
+constexpr const ParameterRow* findParameter (std::string_view id) noexcept
 {
     const int i = parameterIndex (id);
     return i >= 0 ? &parameterTable[(size_t) i] : nullptr;
@@ -179,7 +179,7 @@ namespace Detail
         return id;
     }
 
-    constexpr size_t rowCount (bool (*predicate) (const ParameterSpec&)) noexcept
+    constexpr size_t rowCount (bool (*predicate) (const ParameterRow&)) noexcept
     {
         size_t n = 0;
         for (const auto& p : parameterTable)
@@ -188,7 +188,7 @@ namespace Detail
     }
 
     template <size_t count>
-    constexpr std::array<const char*, count> idsWhere (bool (*predicate) (const ParameterSpec&)) noexcept
+    constexpr std::array<const char*, count> idsWhere (bool (*predicate) (const ParameterRow&)) noexcept
     {
         std::array<const char*, count> ids {};
         size_t n = 0;
@@ -198,8 +198,8 @@ namespace Detail
         return ids;
     }
 
-    constexpr bool always (const ParameterSpec&) noexcept { return true; }
-    constexpr bool inPresets (const ParameterSpec& p) noexcept { return p.inPresets; }
+    constexpr bool always (const ParameterRow&) noexcept { return true; }
+    constexpr bool inPresets (const ParameterRow& p) noexcept { return p.inPresets; }
 } // namespace Detail
 
 // The IDs the code names; each is checked against the table when compiled.
@@ -231,7 +231,7 @@ inline constexpr auto listenedParameterIds =
     Detail::idsWhere<Detail::rowCount (Detail::inPresets)> (Detail::inPresets);
 
 // The parameter a knob moves, given the state of sync.
-constexpr const ParameterSpec& knobParameter (KnobSlot slot, bool sync) noexcept
+constexpr const ParameterRow& knobParameter (KnobSlot slot, bool sync) noexcept
 {
     for (const auto& p : parameterTable)
         if (p.knob.has_value() && p.knob->slot == slot && p.knob->appliesTo (sync))
@@ -306,7 +306,7 @@ static_assert (Detail::clapIdsAreUnique(), "CLAP ids are unique, not 0, and belo
 
 // Stores a plain value into the parameter's field: a choice as its nearest index (halves away
 // from zero), a toggle as on above 0.5, a number as it is.
-inline void setField (EngineSettings& s, const ParameterSpec& p, float plain) noexcept
+inline void setField (EngineSettings& s, const ParameterRow& p, float plain) noexcept
 {
     switch (p.type)
     {
@@ -317,7 +317,7 @@ inline void setField (EngineSettings& s, const ParameterSpec& p, float plain) no
 }
 
 // The plain value of the parameter's field: a choice's index, a toggle's 1 or 0, a number.
-constexpr float fieldValue (const EngineSettings& s, const ParameterSpec& p) noexcept
+constexpr float fieldValue (const EngineSettings& s, const ParameterRow& p) noexcept
 {
     switch (p.type)
     {

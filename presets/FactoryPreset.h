@@ -22,7 +22,7 @@ struct FactoryPreset
     std::array<KnobLfoSlot, numKnobSlots> lfos {};
 
     // The preset's plain value of a parameter: the default for one the presets do not hold.
-    float valueOf (const ParameterSpec& p) const noexcept { return p.inPresets ? fieldValue (settings, p) : p.defaultValue; }
+    float valueOf (const ParameterRow& p) const noexcept { return p.inPresets ? fieldValue (settings, p) : p.defaultValue; }
 };
 
 // The fallback name wherever an index lies outside the bank.

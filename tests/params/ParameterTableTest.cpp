@@ -22,7 +22,7 @@ namespace
     }
 
     // A plain value for each row that no other row's default or test value shares.
-    float distinctValue (const ParameterSpec& p, int row)
+    float distinctValue (const ParameterRow& p, int row)
     {
         switch (p.type)
         {
@@ -42,26 +42,26 @@ TEST (ParameterTable, HostParametersAreTheRowsInOrder)
 
     for (int row = 0; row < numParameters; ++row)
     {
-        const auto& spec = parameterTable[(size_t) row];
-        SCOPED_TRACE (spec.id);
+        const auto& entry = parameterTable[(size_t) row];
+        SCOPED_TRACE (entry.id);
         auto& param = hostParameter (p, row);
-        EXPECT_EQ (param.getParameterID(), spec.id);
-        EXPECT_EQ (param.getName (100), spec.name);
-        EXPECT_EQ (param.getLabel(), spec.unit);
-        EXPECT_FLOAT_EQ (param.convertFrom0to1 (param.getDefaultValue()), spec.defaultValue);
+        EXPECT_EQ (param.getParameterID(), entry.id);
+        EXPECT_EQ (param.getName (100), entry.name);
+        EXPECT_EQ (param.getLabel(), entry.unit);
+        EXPECT_FLOAT_EQ (param.convertFrom0to1 (param.getDefaultValue()), entry.defaultValue);
 
         const auto& range = param.getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, spec.start);
-        EXPECT_FLOAT_EQ (range.end, spec.end);
-        switch (spec.type)
+        EXPECT_FLOAT_EQ (range.start, entry.start);
+        EXPECT_FLOAT_EQ (range.end, entry.end);
+        switch (entry.type)
         {
             case ParameterType::choice:
             {
                 const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&param);
                 ASSERT_NE (choice, nullptr);
-                ASSERT_EQ (choice->choices.size(), (int) spec.choices.size());
+                ASSERT_EQ (choice->choices.size(), (int) entry.choices.size());
                 for (int i = 0; i < choice->choices.size(); ++i)
-                    EXPECT_EQ (choice->choices[i], spec.choices[(size_t) i]);
+                    EXPECT_EQ (choice->choices[i], entry.choices[(size_t) i]);
                 break;
             }
             case ParameterType::toggle:
@@ -69,8 +69,8 @@ TEST (ParameterTable, HostParametersAreTheRowsInOrder)
                 break;
             case ParameterType::number:
                 EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&param), nullptr);
-                EXPECT_FLOAT_EQ (range.interval, spec.step);
-                EXPECT_FLOAT_EQ (range.skew, spec.skew);
+                EXPECT_FLOAT_EQ (range.interval, entry.step);
+                EXPECT_FLOAT_EQ (range.skew, entry.skew);
                 break;
         }
     }
@@ -82,8 +82,8 @@ TEST (ParameterTable, SnapshotFieldsComeFromTheirRowsCells)
 
     TaviAudioProcessor p;
     const auto fresh = p.makeEngineSettings();
-    for (const auto& spec : parameterTable) // the cells hold the defaults snapped to the ranges' steps
-        EXPECT_NEAR (fieldValue (fresh, spec), spec.defaultValue, 1.0e-6f) << spec.id;
+    for (const auto& entry : parameterTable) // the cells hold the defaults snapped to the ranges' steps
+        EXPECT_NEAR (fieldValue (fresh, entry), entry.defaultValue, 1.0e-6f) << entry.id;
 
     for (int row = 0; row < numParameters; ++row)
         p.setParameterPlain (parameterTable[(size_t) row].id, distinctValue (parameterTable[(size_t) row], row), false);
@@ -91,11 +91,11 @@ TEST (ParameterTable, SnapshotFieldsComeFromTheirRowsCells)
     const auto settings = p.makeEngineSettings();
     for (int row = 0; row < numParameters; ++row)
     {
-        const auto& spec = parameterTable[(size_t) row];
-        SCOPED_TRACE (spec.id);
-        const float cell = p.parameters.getRawParameterValue (spec.id)->load();
-        EXPECT_FLOAT_EQ (cell, distinctValue (spec, row));
-        EXPECT_FLOAT_EQ (fieldValue (settings, spec), cell);
+        const auto& entry = parameterTable[(size_t) row];
+        SCOPED_TRACE (entry.id);
+        const float cell = p.parameters.getRawParameterValue (entry.id)->load();
+        EXPECT_FLOAT_EQ (cell, distinctValue (entry, row));
+        EXPECT_FLOAT_EQ (fieldValue (settings, entry), cell);
     }
 }
 
@@ -105,22 +105,22 @@ TEST (ParameterTable, LfoOffsetsMoveEachKnobOverItsHostParametersTravel)
     TaviAudioProcessor p;
     for (int row = 0; row < numParameters; ++row)
     {
-        const auto& spec = parameterTable[(size_t) row];
-        if (! spec.knob.has_value())
+        const auto& entry = parameterTable[(size_t) row];
+        if (! entry.knob.has_value())
             continue;
-        SCOPED_TRACE (spec.id);
+        SCOPED_TRACE (entry.id);
         const auto& param = hostParameter (p, row);
-        const bool sync = spec.knob->appliesTo (true);
-        EXPECT_EQ (&knobParameter (spec.knob->slot, sync), &spec);
+        const bool sync = entry.knob->appliesTo (true);
+        EXPECT_EQ (&knobParameter (entry.knob->slot, sync), &entry);
 
         for (const float offset : { -0.3f, 0.15f, 0.6f })
         {
             auto settings = defaultSettings();
             settings.sync = sync;
-            const float before = param.convertTo0to1 (fieldValue (settings, spec));
-            KnobLfoBank::applyOffset (settings, spec.knob->slot, offset);
-            const float after = param.getNormalisableRange().convertTo0to1 (fieldValue (settings, spec));
-            const float halfStep = spec.type == ParameterType::choice ? 0.5f / spec.end : 1.0e-4f;
+            const float before = param.convertTo0to1 (fieldValue (settings, entry));
+            KnobLfoBank::applyOffset (settings, entry.knob->slot, offset);
+            const float after = param.getNormalisableRange().convertTo0to1 (fieldValue (settings, entry));
+            const float halfStep = entry.type == ParameterType::choice ? 0.5f / entry.end : 1.0e-4f;
             EXPECT_NEAR (after, juce::jlimit (0.0f, 1.0f, before + offset), halfStep) << offset;
         }
     }
@@ -129,10 +129,10 @@ TEST (ParameterTable, LfoOffsetsMoveEachKnobOverItsHostParametersTravel)
 TEST (ParameterTable, ClapIdsArePerRowAndHashedOtherwise)
 {
     std::set<uint32_t> ids;
-    for (const auto& spec : parameterTable)
+    for (const auto& entry : parameterTable)
     {
-        EXPECT_EQ (Clap::clapParamIdFor (spec.id), spec.clapId) << spec.id;
-        ids.insert (spec.clapId);
+        EXPECT_EQ (Clap::clapParamIdFor (entry.id), entry.clapId) << entry.id;
+        ids.insert (entry.clapId);
     }
     EXPECT_EQ (ids.size(), parameterTable.size());
     EXPECT_GE (Clap::clapParamIdFor ("headRoom"), 0x80000000u) << "a name outside the table";
@@ -141,17 +141,17 @@ TEST (ParameterTable, ClapIdsArePerRowAndHashedOtherwise)
 TEST (ParameterTable, PresetsHoldEveryRowButBypass)
 {
     std::vector<std::string> held;
-    for (const auto& spec : parameterTable)
-        if (spec.inPresets)
-            held.push_back (spec.id);
+    for (const auto& entry : parameterTable)
+        if (entry.inPresets)
+            held.push_back (entry.id);
     EXPECT_EQ (held, std::vector<std::string> (listenedParameterIds.begin(), listenedParameterIds.end()));
     EXPECT_FALSE (findParameter (ParamIDs::bypass)->inPresets);
     EXPECT_EQ (held.size() + 1, parameterTable.size());
 
     // A record starts from the table's defaults, so a row without a bank column keeps its default.
     FactoryPreset record;
-    for (const auto& spec : parameterTable)
-        EXPECT_FLOAT_EQ (record.valueOf (spec), spec.defaultValue) << spec.id;
+    for (const auto& entry : parameterTable)
+        EXPECT_FLOAT_EQ (record.valueOf (entry), entry.defaultValue) << entry.id;
     record.settings.bypass = true;
     EXPECT_EQ (record.valueOf (*findParameter (ParamIDs::bypass)), 0.0f) << "never read from a preset";
 }
@@ -166,6 +166,6 @@ TEST (ParameterTable, EveryRowMidiMayDriveHasATarget)
         reached.insert (toggle.parameterId);
     reached.insert (ParamIDs::mode); // one trigger per mode
 
-    for (const auto& spec : parameterTable)
-        EXPECT_EQ (reached.count (spec.id) > 0, spec.midi != MidiUse::none) << spec.id;
+    for (const auto& entry : parameterTable)
+        EXPECT_EQ (reached.count (entry.id) > 0, entry.midi != MidiUse::none) << entry.id;
 }
