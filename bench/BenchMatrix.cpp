@@ -1,4 +1,5 @@
 #include "bench/BenchMatrix.h"
+#include "engine/Trajectories.h"
 
 namespace Tavi::Bench
 {
@@ -26,7 +27,7 @@ std::vector<TaviSettings> taviMatrix (bool heavyOnly)
                 list.push_back ({ 0, dual, true, true, lfos });
         return list;
     }
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < numMotionModes; ++mode)
         for (const bool dual : { false, true })
             for (const bool crossover : { true, false })
                 for (const bool air : { false, true })

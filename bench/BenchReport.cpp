@@ -1,5 +1,5 @@
 #include "bench/BenchReport.h"
-#include "plugin/ParameterLayout.h"
+#include "params/ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@ namespace
 {
     juce::String column (const juce::String& text, int width) { return text.paddedRight (' ', width); }
     juce::String yesNo (bool b) { return b ? "yes" : "no"; }
-    juce::String modeName (int mode) { return modeLabels[(size_t) juce::jlimit (0, 5, mode)]; }
+    juce::String modeName (int mode) { return modeLabels[(size_t) juce::jlimit (0, numMotionModes - 1, mode)]; }
 
     juce::String factorText (double realtime)
     {

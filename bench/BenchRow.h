@@ -10,7 +10,7 @@ namespace Tavi::Bench
 // The Tavi settings of one row; hosted plug-ins run with their own defaults and have none.
 struct TaviSettings
 {
-    int mode = 0;           // 0..5
+    int mode = 0;           // a MotionMode index
     bool dual = false;
     bool crossover = true;  // monoBassHz 110, else 0 (off)
     bool air = false;       // air 1, else 0

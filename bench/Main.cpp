@@ -7,6 +7,7 @@
 #include "bench/BenchRunner.h"
 #include "bench/HostedPlugin.h"
 #include "plugin/TaviAudioProcessor.h"
+#include "tools/common/Failure.h"
 #include "tools/common/HostPlayHead.h"
 #include "tools/common/Interruption.h"
 #include "tools/common/PendingOutputFile.h"
@@ -19,14 +20,10 @@ namespace Tavi::Bench
 
 namespace
 {
-    constexpr int exitFailure = 1;
-    constexpr int exitBadArgument = 2;
+    using Tools::exitBadArgument;
+    using Tools::exitFailure;
 
-    int fail (const juce::String& message, int code = exitFailure)
-    {
-        std::fprintf (stderr, "tavi-bench: %s\n", message.replace ("\n", " ").toRawUTF8());
-        return code;
-    }
+    int fail (const juce::String& message, int code = exitFailure) { return Tools::fail ("tavi-bench", message, code); }
 
     double measureTavi (const TaviSettings& s, const Workload& workload, const Format& f)
     {

@@ -1,5 +1,5 @@
 #include "editor/KnobGraphic.h"
-#include "editor/MelatoninShadows.h"
+#include "melatonin/MelatoninShadows.h"
 
 #include <cmath>
 #include <map>

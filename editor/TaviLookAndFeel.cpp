@@ -1,7 +1,7 @@
 #include "editor/TaviLookAndFeel.h"
 #include "editor/EditorAncestor.h"
 #include "editor/KnobGraphic.h"
-#include "editor/MelatoninShadows.h"
+#include "melatonin/MelatoninShadows.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemePalette.h"
 #include "editor/ThemeSurfaces.h"

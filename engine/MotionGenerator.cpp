@@ -22,10 +22,10 @@ void MotionGenerator::reset() noexcept
     follower.reset();
 }
 
-void MotionGenerator::beginBlock (const EngineSettings& settings, const TransportState& transport) noexcept
+void MotionGenerator::beginBlock (const EngineSettings& settings, const Transport& transport) noexcept
 {
     const double cycles = cyclesPerQuarter (juce::jlimit (0, 8, settings.syncRate));
-    const double rate = settings.sync ? cycles * transport.bpm / 60.0
+    const double rate = settings.sync ? cycles * transport.bpm() / 60.0
                                       : static_cast<double> (juce::jlimit (0.05f, 12.0f, settings.freeHz));
 
     direction = settings.reverseDir ? -1.0f : 1.0f;
@@ -40,7 +40,7 @@ void MotionGenerator::beginBlock (const EngineSettings& settings, const Transpor
 
     phaseIncrement = rate / sampleRate * static_cast<double> (direction);
 
-    mode = static_cast<MotionMode> (juce::jlimit (0, 5, settings.mode));
+    mode = static_cast<MotionMode> (juce::jlimit (0, numMotionModes - 1, settings.mode));
     reactOn = settings.reactOn;
 
     const double driftSpeed = std::max (rate, 0.15);

@@ -5,17 +5,10 @@
 #include "engine/ReactiveFollower.h"
 #include "engine/SineCosineRotor.h"
 #include "engine/Trajectories.h"
+#include "engine/Transport.h"
 
 namespace Tavi
 {
-
-// Host transport as the engine sees it for one block.
-struct TransportState
-{
-    double bpm = 120.0;
-    bool isPlaying = false;
-    double ppqPosition = -1.0;
-};
 
 // Decides where the source is at every sample: rate and phase (free or locked to the host),
 // the six trajectories, the manual offset and the audio-reactive push of the radius.
@@ -30,7 +23,7 @@ public:
     void reset() noexcept;
 
     // Block set-up: rate, direction, host lock, coefficients and mode for the coming samples.
-    void beginBlock (const EngineSettings& settings, const TransportState& transport) noexcept;
+    void beginBlock (const EngineSettings& settings, const Transport& transport) noexcept;
 
     // Positions of the next numSamples samples into x and y: runs the followers on the input
     // and advances the phases, one sample at a time.
@@ -47,7 +40,6 @@ public:
         }
     }
 
-    double getPhase() const noexcept { return phase; }
     float getInputEnvelope() const noexcept { return follower.getFastEnvelope(); }
 
 private:

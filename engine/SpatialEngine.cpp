@@ -33,19 +33,16 @@ void SpatialEngine::reset() noexcept
 }
 
 void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
-                             double bpm, bool isPlaying, double ppqPosition, EngineReadout& readout) noexcept
+                             const Transport& transport, EngineReadout& readout) noexcept
 {
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    if (! (bpm >= 20.0 && bpm <= 300.0))
-        bpm = 120.0;
-
     controls.setTargets (settings);
     const bool crossoverOn = crossover.update (settings.monoBassHz, sampleRate);
-    motion.beginBlock (settings, { bpm, isPlaying, ppqPosition });
+    motion.beginBlock (settings, transport);
     const float peakDecay = std::exp (-1.0f / static_cast<float> (sampleRate * peakDecaySeconds));
 
     // getWritePointer marks the buffer as not silent.

@@ -30,8 +30,8 @@ public:
     void reset() noexcept;
 
     // Renders the block in place and publishes the read-out.
-    void process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
-                  double bpm, bool isPlaying, double ppqPosition, EngineReadout& readout) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings, const Transport& transport,
+                  EngineReadout& readout) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getDelayLineSize() const noexcept { return sourceLines.getSize(); }

@@ -1,6 +1,6 @@
 #include "overlays/TaviKnobLfoPopover.h"
 
-#include "editor/MelatoninShadows.h"
+#include "melatonin/MelatoninShadows.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
 #include "editor/ThemeSurfaces.h"
@@ -83,7 +83,7 @@ TaviKnobLfoPopover::TaviKnobLfoPopover (TaviAudioProcessor& p) : processor (p)
     clearButton.onClick = [this]
     {
         processor.lfoBank.resetSlot (slot);
-        processor.presetModified = true;
+        processor.presets.presetModified = true;
         finishEdit();
         setVisible (false);
     };
@@ -98,7 +98,7 @@ void TaviKnobLfoPopover::editSlot (Edit&& edit)
     auto settings = processor.lfoBank.getSlot (slot);
     edit (settings);
     processor.lfoBank.setSlot (slot, settings);
-    processor.presetModified = true;
+    processor.presets.presetModified = true;
 }
 
 void TaviKnobLfoPopover::finishEdit()

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace Tavi
 {
@@ -10,33 +9,12 @@ namespace Tavi
 namespace
 {
     constexpr auto relaxed = std::memory_order_relaxed;
-
-    // The continuous parameters and the snapshot fields they feed.
-    const std::pair<const char*, float EngineSettings::*> continuousFields[] {
-        { ParamIDs::freeHz, &EngineSettings::freeHz },   { ParamIDs::radius, &EngineSettings::radius },
-        { ParamIDs::depth, &EngineSettings::depth },     { ParamIDs::doppler, &EngineSettings::doppler },
-        { ParamIDs::air, &EngineSettings::air },         { ParamIDs::monoBassHz, &EngineSettings::monoBassHz },
-        { ParamIDs::mix, &EngineSettings::mix },         { ParamIDs::manualX, &EngineSettings::manualX },
-        { ParamIDs::manualY, &EngineSettings::manualY },
-    };
 } // namespace
-
-void HostModulation::bind (juce::AudioProcessorValueTreeState& parameters)
-{
-    for (const auto& [id, field] : continuousFields)
-    {
-        const auto* parameter = parameters.getParameter (id);
-        const int index = parameter != nullptr ? parameter->getParameterIndex() : -1;
-        if (index < 0 || index >= numParameters)
-            continue;
-        const auto& range = parameter->getNormalisableRange();
-        targets[(size_t) index] = { field, range.start, range.end };
-    }
-}
 
 bool HostModulation::isTarget (int parameterIndex) const noexcept
 {
-    return parameterIndex >= 0 && parameterIndex < numParameters && targets[(size_t) parameterIndex].field != nullptr;
+    return parameterIndex >= 0 && parameterIndex < numParameters
+        && parameterTable[(size_t) parameterIndex].type == ParameterType::number;
 }
 
 void HostModulation::set (int parameterIndex, float offset) noexcept
@@ -58,14 +36,14 @@ void HostModulation::clear() noexcept
 
 void HostModulation::applyTo (EngineSettings& settings) const noexcept
 {
-    for (size_t i = 0; i < targets.size(); ++i)
+    for (size_t i = 0; i < parameterTable.size(); ++i)
     {
-        const auto& t = targets[i];
+        const auto& row = parameterTable[i];
         const float offset = offsets[i].load (relaxed);
-        if (t.field == nullptr || offset == 0.0f)
+        if (row.type != ParameterType::number || offset == 0.0f)
             continue;
-        auto& value = settings.*(t.field);
-        value = std::clamp (value + offset * (t.end - t.start), t.start, t.end);
+        auto& value = settings.*(row.field.number);
+        value = std::clamp (value + offset * (row.end - row.start), row.start, row.end);
     }
 }
 

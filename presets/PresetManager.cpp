@@ -1,9 +1,10 @@
-#include "plugin/TaviAudioProcessor.h"
-#include "plugin/UntrustedXml.h"
+#include "presets/PresetManager.h"
+#include "modulation/KnobLfoTree.h"
+#include "params/ParameterLayout.h"
 #include "presets/PresetNaming.h"
+#include "presets/UntrustedXml.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Tavi
 {
@@ -24,7 +25,7 @@ namespace
     // Every preset file operation goes through this: a refused name gives an invalid File.
     juce::File userPresetFile (const juce::String& legalName)
     {
-        return presetFileIn (TaviAudioProcessor::getUserPresetFolder(), legalName);
+        return presetFileIn (PresetManager::getUserPresetFolder(), legalName);
     }
 
     bool writeText (const juce::File& file, const juce::String& text)
@@ -32,52 +33,81 @@ namespace
         return file.replaceWithText (text, false, false, lineEnd);
     }
 
-    juce::ValueTree makeLocksTree (const std::array<bool, numKnobSlots>& locks)
-    {
-        juce::ValueTree tree ("KnobLocks");
-        for (int i = 0; i < numKnobSlots; ++i)
-            tree.setProperty ("k" + juce::String (i), locks[(size_t) i], nullptr);
-        return tree;
-    }
-
     void replaceChild (juce::ValueTree& parent, const juce::ValueTree& child)
     {
         parent.removeChild (parent.getChildWithName (child.getType()), nullptr);
         parent.appendChild (child, nullptr);
     }
+
+    // Raises a flag for as long as it lives.
+    struct ScopedFlag
+    {
+        explicit ScopedFlag (std::atomic<bool>& f) : flag (f) { flag = true; }
+        ~ScopedFlag() { flag = false; }
+        std::atomic<bool>& flag;
+    };
 } // namespace
 
-void TaviAudioProcessor::setParameterPlain (const juce::String& id, float plainValue, bool notify)
+PresetManager::PresetManager (ParameterWriter& p, KnobLfoBank& l, KnobLocks& k)
+    : parameters (p), lfos (l), locks (k), factoryPresets (makeFactoryBank())
 {
-    // A value that is not a number cannot be clamped into the range: it changes nothing.
-    auto* param = parameters.getParameter (id);
-    if (param == nullptr || std::isnan (plainValue))
-        return;
-
-    const auto normalised = param->convertTo0to1 (plainValue);
-    if (notify)
-    {
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (normalised);
-        param->endChangeGesture();
-        return;
-    }
-
-    param->setValue (normalised);
-    const auto plain = param->convertFrom0to1 (normalised);
-    if (auto* cell = parameters.getRawParameterValue (id))
-        cell->store (plain);
-
-    // A silent set does not reach the tree by itself; without this the next saved state would
-    // still hold the old value. The tree belongs to the message thread: a host that changes
-    // programs from another thread gets the raw cells only.
-    const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || mm->isThisTheMessageThread())
-        if (auto child = parameters.state.getChildWithProperty ("id", id); child.isValid())
-            child.setProperty ("value", plain, nullptr);
+    loadFavourites();
 }
 
-void TaviAudioProcessor::loadFactoryPreset (int index, bool notify)
+//==============================================================================
+PresetIdentity PresetManager::getIdentity() const
+{
+    const std::scoped_lock sl (identityLock);
+    return identity;
+}
+
+void PresetManager::setIdentity (const PresetIdentity& newIdentity)
+{
+    const std::scoped_lock sl (identityLock);
+    identity = newIdentity;
+}
+
+void PresetManager::makeUserPresetCurrent (const juce::String& name)
+{
+    {
+        const std::scoped_lock sl (identityLock);
+        identity.isUserPreset = true;
+        identity.userPresetName = name;
+    }
+    presetModified = false;
+}
+
+juce::String PresetManager::getFactoryPresetName (int index) const
+{
+    return factoryPresetName (factoryPresets, index);
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    const auto id = getIdentity();
+    if (id.isUserPreset && id.userPresetName.isNotEmpty())
+        return id.userPresetName;
+    return getFactoryPresetName (id.presetIndex);
+}
+
+juce::String PresetManager::getCurrentPresetKey() const
+{
+    const auto id = getIdentity();
+    if (id.isUserPreset && id.userPresetName.isNotEmpty())
+        return userKeyPrefix + id.userPresetName;
+    if (id.presetIndex >= 0 && id.presetIndex < (int) factoryPresets.size())
+        return factoryKeyPrefix + factoryPresets[(size_t) id.presetIndex].name;
+    return {};
+}
+
+void PresetManager::parameterChanged() noexcept
+{
+    if (! suppressModified.load())
+        presetModified.store (true);
+}
+
+//==============================================================================
+void PresetManager::loadFactoryPreset (int index, bool notify)
 {
     if (factoryPresets.empty())
         return;
@@ -85,66 +115,53 @@ void TaviAudioProcessor::loadFactoryPreset (int index, bool notify)
     index = std::clamp (index, 0, (int) factoryPresets.size() - 1);
     const auto& preset = factoryPresets[(size_t) index];
 
-    presetIndex = index;
-    isUserPreset = false;
-    userPresetName.clear();
-    suppressModified = true;
+    setIdentity ({ index, false, {} });
+    {
+        const ScopedFlag loading (suppressModified);
 
-    const auto onOff = [] (bool b) { return b ? 1.0f : 0.0f; };
-    setParameterPlain (ParamIDs::mode, (float) preset.mode, notify);
-    setParameterPlain (ParamIDs::sync, onOff (preset.sync), notify);
-    setParameterPlain (ParamIDs::syncRate, (float) preset.syncRate, notify);
-    setParameterPlain (ParamIDs::freeHz, preset.freeHz, notify);
-    setParameterPlain (ParamIDs::radius, preset.radius, notify);
-    setParameterPlain (ParamIDs::depth, preset.depth, notify);
-    setParameterPlain (ParamIDs::doppler, preset.doppler, notify);
-    setParameterPlain (ParamIDs::air, preset.air, notify);
-    setParameterPlain (ParamIDs::monoBassHz, preset.monoBassHz, notify);
-    setParameterPlain (ParamIDs::mix, preset.mix, notify);
-    setParameterPlain (ParamIDs::dualMode, onOff (preset.dualMode), notify);
-    setParameterPlain (ParamIDs::reverseDir, onOff (preset.reverseDir), notify);
-    setParameterPlain (ParamIDs::reactOn, onOff (preset.reactOn), notify);
-    setParameterPlain (ParamIDs::manualX, preset.manualX, notify);
-    setParameterPlain (ParamIDs::manualY, preset.manualY, notify);
-    setParameterPlain (ParamIDs::bypass, 0.0f, notify);
+        // Every parameter in table order; those the presets do not hold (bypass) go to their default.
+        for (const auto& p : parameterTable)
+            parameters.setParameterPlain (p.id, preset.valueOf (p), notify);
 
-    for (int slot = 0; slot < numKnobSlots; ++slot)
-        lfoBank.setSlot (slot, preset.lfos[(size_t) slot]);
-    lfoBank.resetPhases();
-
-    suppressModified = false;
+        for (int slot = 0; slot < numKnobSlots; ++slot)
+            lfos.setSlot (slot, preset.lfos[(size_t) slot]);
+        lfos.resetPhases();
+    }
     presetModified = false;
 }
 
-bool TaviAudioProcessor::applyPresetXml (const juce::String& xmlText, bool notify)
+void PresetManager::loadAdjacentFactoryPreset (int step, bool notify)
+{
+    const int n = (int) factoryPresets.size();
+    if (n > 0)
+        loadFactoryPreset (((getIdentity().presetIndex + step) % n + n) % n, notify);
+}
+
+bool PresetManager::applyPresetXml (const juce::String& xmlText, bool notify)
 {
     const auto tree = readUntrustedXml (xmlText);
-    if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
+    if (! tree.isValid() || ! tree.hasType (parameterStateType))
         return false;
 
-    suppressModified = true;
-
-    for (const auto& child : tree)
     {
-        if (! child.hasType ("PARAM"))
-            continue;
-        const auto id = child.getProperty ("id").toString();
-        if (id.isNotEmpty())
-            setParameterPlain (id, (float) static_cast<double> (child.getProperty ("value", 0.0)), notify);
+        const ScopedFlag loading (suppressModified);
+        for (const auto& child : tree)
+        {
+            if (! child.hasType ("PARAM"))
+                continue;
+            const auto id = child.getProperty ("id").toString();
+            if (id.isNotEmpty())
+                parameters.setParameterPlain (id, (float) static_cast<double> (child.getProperty ("value", 0.0)), notify);
+        }
+
+        readLfoTree (lfos, tree.getChildWithName ("KnobLfos"));
+        locks = readLocksTree (tree.getChildWithName ("KnobLocks"));
     }
-
-    readLfoTree (tree.getChildWithName ("KnobLfos"));
-
-    const auto locks = tree.getChildWithName ("KnobLocks");
-    for (int i = 0; i < numKnobSlots; ++i)
-        knobLocks[(size_t) i] = locks.isValid() && (bool) locks.getProperty ("k" + juce::String (i), false);
-
-    suppressModified = false;
     presetModified = false;
     return true;
 }
 
-bool TaviAudioProcessor::loadUserPreset (const juce::String& name, bool notify)
+bool PresetManager::loadUserPreset (const juce::String& name, bool notify)
 {
     const auto legalName = legalPresetName (name);
     const auto file = userPresetFile (legalName);
@@ -155,89 +172,96 @@ bool TaviAudioProcessor::loadUserPreset (const juce::String& name, bool notify)
     if (text.isEmpty() || ! applyPresetXml (text, notify))
         return false;
 
-    isUserPreset = true;
-    userPresetName = legalName;
-    presetModified = false;
+    makeUserPresetCurrent (legalName);
     return true;
 }
 
-juce::String TaviAudioProcessor::buildPresetXml()
+juce::String PresetManager::buildPresetXml()
 {
-    auto tree = copyParameterState();
-    replaceChild (tree, writeLfoTree());
-    replaceChild (tree, makeLocksTree (knobLocks));
+    auto tree = parameters.copyParameterState();
+    replaceChild (tree, writeLfoTree (lfos));
+    replaceChild (tree, writeLocksTree (locks));
 
     if (const auto xml = tree.createXml())
         return xml->toString();
     return {};
 }
 
-bool TaviAudioProcessor::saveUserPreset (const juce::String& name)
+bool PresetManager::saveUserPreset (const juce::String& name)
 {
+    // legalPresetName gives a name that is its own legal form, so the file is named by it.
     const auto safeName = legalPresetName (name);
     if (safeName.isEmpty())
         return false;
 
     const auto text = buildPresetXml();
-    const auto file = userPresetFile (legalPresetName (safeName));
+    const auto file = userPresetFile (safeName);
     if (file == juce::File() || text.isEmpty())
         return false;
 
     if (! writeText (file, text))
         return false;
 
-    isUserPreset = true;
-    userPresetName = safeName;
-    presetModified = false;
+    makeUserPresetCurrent (safeName);
     return true;
 }
 
-juce::String TaviAudioProcessor::suggestUserPresetName()
+juce::String PresetManager::suggestUserPresetName() const
 {
-    const auto base = (isUserPreset && userPresetName.isNotEmpty()) ? userPresetName
-                                                                    : factoryPresetName (factoryPresets, presetIndex);
+    const auto id = getIdentity();
+    const auto base = (id.isUserPreset && id.userPresetName.isNotEmpty()) ? id.userPresetName
+                                                                         : getFactoryPresetName (id.presetIndex);
     juce::StringArray taken;
     for (const auto& preset : listUserPresets())
         taken.add (preset.name);
     return suggestPresetName (base, taken);
 }
 
-juce::String TaviAudioProcessor::saveAsNewUserPreset (bool addToFavourites)
+juce::String PresetManager::saveAsNewUserPreset (bool addToFavourites)
 {
-    if (! saveUserPreset (suggestUserPresetName()))
+    const auto name = legalPresetName (suggestUserPresetName()); // the name saveUserPreset makes current
+    if (! saveUserPreset (name))
         return {};
 
     if (addToFavourites)
     {
-        favourites.insert (userKeyPrefix + userPresetName);
+        favourites.insert (userKeyPrefix + name);
         saveFavourites();
     }
-    return userPresetName;
+    return name;
 }
 
-bool TaviAudioProcessor::deleteUserPreset (const juce::String& name)
+bool PresetManager::deleteUserPreset (const juce::String& name)
 {
     const auto safeName = legalPresetName (name);
-    const auto fileName = legalPresetName (safeName);
-    const auto file = userPresetFile (fileName);
-    if (fileName.isEmpty() || file == juce::File())
+    const auto file = userPresetFile (safeName);
+    if (safeName.isEmpty() || file == juce::File())
         return false;
 
     const bool deleted = file.deleteFile();
 
-    favourites.erase (userKeyPrefix + fileName);
+    favourites.erase (userKeyPrefix + safeName);
     saveFavourites();
 
-    if (deleted && isUserPreset && userPresetName == safeName)
+    if (deleted)
     {
-        isUserPreset = false;
-        userPresetName.clear();
-        presetModified = true;
+        bool wasCurrent = false;
+        {
+            const std::scoped_lock sl (identityLock);
+            wasCurrent = identity.isUserPreset && identity.userPresetName == safeName;
+            if (wasCurrent)
+            {
+                identity.isUserPreset = false;
+                identity.userPresetName.clear();
+            }
+        }
+        if (wasCurrent)
+            presetModified = true;
     }
     return deleted;
 }
 
-std::vector<UserPresetInfo> TaviAudioProcessor::listUserPresets() const
+std::vector<UserPresetInfo> PresetManager::listUserPresets() const
 {
     auto files = getUserPresetFolder().findChildFiles (juce::File::findFiles, false,
                                                        juce::String ("*") + userPresetExtension);
@@ -252,23 +276,8 @@ std::vector<UserPresetInfo> TaviAudioProcessor::listUserPresets() const
     return presets;
 }
 
-juce::String TaviAudioProcessor::getCurrentPresetName() const
-{
-    if (isUserPreset && userPresetName.isNotEmpty())
-        return userPresetName;
-    return factoryPresetName (factoryPresets, presetIndex);
-}
-
-juce::String TaviAudioProcessor::getCurrentPresetKey() const
-{
-    if (isUserPreset && userPresetName.isNotEmpty())
-        return userKeyPrefix + userPresetName;
-    if (presetIndex >= 0 && presetIndex < (int) factoryPresets.size())
-        return factoryKeyPrefix + factoryPresets[(size_t) presetIndex].name;
-    return {};
-}
-
-void TaviAudioProcessor::loadFavourites()
+//==============================================================================
+void PresetManager::loadFavourites()
 {
     favourites.clear();
     const auto file = getAppDataFolder().getChildFile (favouritesFileName);
@@ -282,7 +291,7 @@ void TaviAudioProcessor::loadFavourites()
             favourites.insert (key);
 }
 
-void TaviAudioProcessor::saveFavourites()
+void PresetManager::saveFavourites()
 {
     juce::String text;
     for (const auto& key : favourites)
@@ -290,7 +299,7 @@ void TaviAudioProcessor::saveFavourites()
     writeText (getAppDataFolder().getChildFile (favouritesFileName), text);
 }
 
-bool TaviAudioProcessor::toggleFavourite (const juce::String& key)
+bool PresetManager::toggleFavourite (const juce::String& key)
 {
     if (key.isEmpty())
         return false;
@@ -305,14 +314,14 @@ bool TaviAudioProcessor::toggleFavourite (const juce::String& key)
     return nowFavourite;
 }
 
-juce::File TaviAudioProcessor::getAppDataFolder()
+juce::File PresetManager::getAppDataFolder()
 {
     return createdFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                               .getChildFile ("Tobrel")
                               .getChildFile ("Tavi"));
 }
 
-juce::File TaviAudioProcessor::getUserPresetFolder()
+juce::File PresetManager::getUserPresetFolder()
 {
     return createdFolder (getAppDataFolder().getChildFile ("UserPresets"));
 }

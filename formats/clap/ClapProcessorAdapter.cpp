@@ -1,7 +1,7 @@
 #include "formats/clap/ClapProcessorAdapter.h"
 #include "plugin/TaviAudioProcessor.h"
-#include "plugin/UntrustedXml.h"
 #include "presets/PresetNaming.h"
+#include "presets/UntrustedXml.h"
 
 #include <filesystem>
 
@@ -36,7 +36,7 @@ namespace
     {
         const auto name = file.getFileNameWithoutExtension();
         return file.hasFileExtension (userPresetExtension) && legalPresetName (name) == name
-            && presetFileIn (TaviAudioProcessor::getUserPresetFolder(), name) == file;
+            && presetFileIn (PresetManager::getUserPresetFolder(), name) == file;
     }
 
     void announceChange (TaviAudioProcessor& tavi)
@@ -55,7 +55,7 @@ std::vector<FactoryPresetEntry> factoryPresets()
 
 juce::File userPresetFolder()
 {
-    return TaviAudioProcessor::getUserPresetFolder();
+    return PresetManager::getUserPresetFolder();
 }
 
 const char* presetFileExtension()
@@ -73,10 +73,10 @@ juce::String presetNameOfFile (const juce::File& file)
 bool loadFactoryPreset (juce::AudioProcessor& processor, int index)
 {
     auto* tavi = taviOf (processor);
-    if (tavi == nullptr || index < 0 || index >= (int) tavi->factoryPresets.size())
+    if (tavi == nullptr || index < 0 || index >= (int) tavi->presets.getFactoryBank().size())
         return false;
 
-    tavi->loadFactoryPreset (index, true);
+    tavi->presets.loadFactoryPreset (index, true);
     announceChange (*tavi);
     return true;
 }
@@ -93,14 +93,14 @@ bool loadPresetFile (juce::AudioProcessor& processor, const juce::File& file)
 
     if (isListedUserPreset (file))
     {
-        if (! tavi->loadUserPreset (file.getFileNameWithoutExtension(), true))
+        if (! tavi->presets.loadUserPreset (file.getFileNameWithoutExtension(), true))
             return false;
     }
     else
     {
-        if (! tavi->applyPresetXml (text, true))
+        if (! tavi->presets.applyPresetXml (text, true))
             return false;
-        tavi->presetModified = true;
+        tavi->presets.presetModified = true;
     }
 
     announceChange (*tavi);

@@ -28,8 +28,8 @@ namespace
         processor.setParameterPlain ("freeHz", 4.4f, false);
         processor.setParameterPlain ("manualY", -0.2f, false);
         processor.lfoBank.setDepth (2, 0.5f);
-        EXPECT_TRUE (processor.saveUserPreset (name));
-        return TaviAudioProcessor::getUserPresetFolder().getChildFile (name + ".tavipreset");
+        EXPECT_TRUE (processor.presets.saveUserPreset (name));
+        return PresetManager::getUserPresetFolder().getChildFile (name + ".tavipreset");
     }
 } // namespace
 
@@ -66,7 +66,7 @@ protected:
 
 TEST_F (ClapPresets, DiscoveryListsTheFactoryBankAndTheUserPresetsOfTheHome)
 {
-    const auto userFolder = TaviAudioProcessor::getUserPresetFolder();
+    const auto userFolder = PresetManager::getUserPresetFolder();
     saveUserPreset ("Wide Pad");
     saveUserPreset ("Slow Drift");
     userFolder.getChildFile ("Broken.tavipreset").replaceWithText ("not a preset");
@@ -127,10 +127,10 @@ TEST_F (ClapPresets, FactoryPresetTwelveLoadsAsTheBrowserLoadsIt)
 
     TaviAudioProcessor browser;
     browser.setParameterPlain ("radius", 0.1f, true);
-    browser.loadFactoryPreset (12, true); // what the browser's row does
+    browser.presets.loadFactoryPreset (12, true); // what the browser's row does
     EXPECT_EQ (pluginState(), stateOf (browser)) << "parameters, LFO slots, locks, current preset and modified flag";
-    EXPECT_EQ (browser.presetIndex, 12);
-    EXPECT_FALSE (browser.presetModified.load());
+    EXPECT_EQ (browser.presets.getIdentity().presetIndex, 12);
+    EXPECT_FALSE (browser.presets.presetModified.load());
 
     for (uint32_t i = 0; i < params->count (plugin); ++i)
     {
@@ -157,7 +157,7 @@ TEST_F (ClapPresets, UserPresetFileLoadsAsTheBrowserLoadsIt)
     ASSERT_TRUE (presetLoad->from_location (plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr));
 
     TaviAudioProcessor browser;
-    ASSERT_TRUE (browser.loadUserPreset ("Night Orbit", true));
+    ASSERT_TRUE (browser.presets.loadUserPreset ("Night Orbit", true));
     EXPECT_EQ (pluginState(), stateOf (browser));
     EXPECT_NEAR (valueOf (ClapIds::radius), 0.31, 1e-6);
     EXPECT_NEAR (valueOf (ClapIds::freeHz), 4.4, 1e-5);
@@ -181,14 +181,14 @@ TEST_F (ClapPresets, AFileOutsideTheUserFolderGivesItsContentAsAModifiedPreset)
     TaviAudioProcessor restored;
     const auto bytes = pluginState();
     restored.setStateInformation (bytes.data(), (int) bytes.size());
-    EXPECT_FALSE (restored.isUserPreset);
-    EXPECT_EQ (restored.presetIndex, 0);
-    EXPECT_TRUE (restored.presetModified.load()) << "the values are no longer factory preset 0's";
+    EXPECT_FALSE (restored.presets.getIdentity().isUserPreset);
+    EXPECT_EQ (restored.presets.getIdentity().presetIndex, 0);
+    EXPECT_TRUE (restored.presets.presetModified.load()) << "the values are no longer factory preset 0's";
 }
 
 TEST_F (ClapPresets, UnknownKeysAndUnreadableFilesAreRefusedAndChangeNothing)
 {
-    const auto folder = TaviAudioProcessor::getUserPresetFolder();
+    const auto folder = PresetManager::getUserPresetFolder();
     const auto broken = folder.getChildFile ("Broken.tavipreset");
     ASSERT_TRUE (broken.replaceWithText ("<NotTavi/>"));
     const auto missing = folder.getChildFile ("Missing.tavipreset").getFullPathName().toStdString();

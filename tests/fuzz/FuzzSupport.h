@@ -5,7 +5,7 @@
 // crash and keeps the input.
 
 #include "plugin/TaviAudioProcessor.h"
-#include "plugin/UntrustedXml.h"
+#include "presets/UntrustedXml.h"
 #include "TemporaryFolder.h"
 
 #include <juce_events/juce_events.h>
@@ -105,7 +105,8 @@ inline void checkLfoSlots (const TaviAudioProcessor& p)
 
 inline void checkPresetFields (const TaviAudioProcessor& p)
 {
-    check (p.presetIndex >= 0 && p.presetIndex < (int) p.factoryPresets.size(), "preset index");
+    const int presetIndex = p.presets.getIdentity().presetIndex;
+    check (presetIndex >= 0 && presetIndex < (int) p.presets.getFactoryBank().size(), "preset index");
 }
 
 // Renders a few blocks of a sine through the processor: the output stays finite and bounded.
@@ -159,7 +160,7 @@ inline void checkSavedState (TaviAudioProcessor& p, const juce::MemoryBlock& sav
     check (tree.getChildWithName ("KnobLfos").getNumChildren() <= numKnobSlots, "saved slots");
     check (tree.getChildWithName ("MidiMappings").getNumChildren() <= MidiMappingTable::maxMappings, "saved mappings");
     const int index = tree.getProperty ("presetIndex", -1);
-    check (index >= 0 && index < (int) p.factoryPresets.size(), "saved preset index");
+    check (index >= 0 && index < (int) p.presets.getFactoryBank().size(), "saved preset index");
 }
 
 } // namespace Tavi::Fuzzing

@@ -1,4 +1,5 @@
 #include "modulation/KnobLfoBank.h"
+#include "params/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -350,9 +351,14 @@ TEST (KnobLfoBank, ResetsClearOutputsAndSettings)
 
 TEST (KnobLfoBank, OffsetsMoveEachKnobOverItsTravel)
 {
-    // The parameters' own skewed ranges, for a figure independent of the bank's formula.
-    const juce::NormalisableRange<float> freeHzRange { 0.05f, 12.0f, 0.0f, 0.35f };
-    const juce::NormalisableRange<float> monoBassRange { 0.0f, 300.0f, 0.0f, 0.75f };
+    // The parameters' skewed ranges from the table, through JUCE's own skew arithmetic, for a
+    // figure independent of the bank's formula.
+    const auto rangeOf = [] (const char* id) {
+        const auto& p = *findParameter (id);
+        return juce::NormalisableRange<float> { p.start, p.end, 0.0f, p.skew };
+    };
+    const auto freeHzRange = rangeOf (ParamIDs::freeHz);
+    const auto monoBassRange = rangeOf (ParamIDs::monoBassHz);
 
     struct Case
     {

@@ -109,18 +109,18 @@ TEST (ProcessorShell, MidiIsConsumedAndFlagsActivity)
 TEST (ProcessorShell, ParameterChangesMarkThePresetModifiedExceptBypass)
 {
     TaviAudioProcessor p;
-    EXPECT_FALSE (p.presetModified.load());
+    EXPECT_FALSE (p.presets.presetModified.load());
     auto* bypass = p.parameters.getParameter ("bypass");
     bypass->setValueNotifyingHost (1.0f);
-    EXPECT_FALSE (p.presetModified.load());
+    EXPECT_FALSE (p.presets.presetModified.load());
 
-    p.suppressModified = true;
+    p.presets.suppressModified = true;
     p.parameters.getParameter ("radius")->setValueNotifyingHost (0.2f);
-    EXPECT_FALSE (p.presetModified.load());
-    p.suppressModified = false;
+    EXPECT_FALSE (p.presets.presetModified.load());
+    p.presets.suppressModified = false;
 
     p.parameters.getParameter ("radius")->setValueNotifyingHost (0.3f);
-    EXPECT_TRUE (p.presetModified.load());
+    EXPECT_TRUE (p.presets.presetModified.load());
 }
 
 TEST (HostTransport, TempoPlayingAndPosition)
@@ -144,8 +144,8 @@ TEST (HostTransport, TempoPlayingAndPosition)
         info.setIsPlaying (c.playing);
         info.setPpqPosition (c.ppq);
         head.position = info;
-        const auto t = HostTransport::read (&head);
-        EXPECT_DOUBLE_EQ (t.bpm, c.bpmOut);
+        const auto t = readHostTransport (&head);
+        EXPECT_DOUBLE_EQ (t.bpm(), c.bpmOut);
         EXPECT_EQ (t.isPlaying, c.playing);
         EXPECT_DOUBLE_EQ (t.ppqPosition, c.ppqOut);
     }
@@ -156,8 +156,8 @@ TEST (HostTransport, NoPlayHeadOrNoPositionMeans120Stopped)
     for (bool withHead : { false, true })
     {
         FakePlayHead head; // returns no position
-        const auto t = HostTransport::read (withHead ? &head : nullptr);
-        EXPECT_DOUBLE_EQ (t.bpm, 120.0);
+        const auto t = readHostTransport (withHead ? &head : nullptr);
+        EXPECT_DOUBLE_EQ (t.bpm(), 120.0);
         EXPECT_FALSE (t.isPlaying);
         EXPECT_DOUBLE_EQ (t.ppqPosition, -1.0);
     }
@@ -176,10 +176,10 @@ TEST (ProcessorShell, HostProgramChangeFromAnotherThreadIsSaved)
     p.getStateInformation (state);
     TaviAudioProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    const auto expected = p.factoryPresets[12];
+    const auto expected = p.presets.getFactoryBank()[12];
     const auto s = restored.makeEngineSettings();
-    EXPECT_EQ (restored.presetIndex, 12);
-    EXPECT_FLOAT_EQ (s.radius, expected.radius);
-    EXPECT_FLOAT_EQ (s.monoBassHz, expected.monoBassHz);
-    EXPECT_EQ (s.dualMode, expected.dualMode);
+    EXPECT_EQ (restored.presets.getIdentity().presetIndex, 12);
+    EXPECT_FLOAT_EQ (s.radius, expected.settings.radius);
+    EXPECT_FLOAT_EQ (s.monoBassHz, expected.settings.monoBassHz);
+    EXPECT_EQ (s.dualMode, expected.settings.dualMode);
 }

@@ -1,6 +1,7 @@
 // tavi-render: offline render of an audio file through the Tavi processor, driven as a host would.
 
 #include "plugin/TaviAudioProcessor.h"
+#include "tools/common/Failure.h"
 #include "tools/common/Interruption.h"
 #include "tools/common/PendingOutputFile.h"
 #include "tools/common/ProgressBar.h"
@@ -17,14 +18,7 @@ namespace Tavi::Tools
 
 namespace
 {
-    constexpr int exitFailure = 1;
-    constexpr int exitBadArgument = 2;
-
-    int fail (const juce::String& message, int code = exitFailure)
-    {
-        std::fprintf (stderr, "tavi-render: %s\n", message.replace ("\n", " ").toRawUTF8());
-        return code;
-    }
+    int fail (const juce::String& message, int code = exitFailure) { return Tools::fail ("tavi-render", message, code); }
 
     juce::Result readWholeFile (const juce::File& file, juce::MemoryBlock& data)
     {
@@ -134,8 +128,8 @@ namespace
         juce::String caption;
         caption << inputName (o) << "  |  " << juce::String (input.getSampleRate(), 0) << " Hz, "
                 << juce::String (seconds, 2) << " s, " << o.bpm << " BPM" << (o.playing ? " playing" : "")
-                << "  |  preset: " << processor.getCurrentPresetName()
-                << "  |  mode " << modeLabels[(size_t) juce::jlimit (0, 5, settings.mode)]
+                << "  |  preset: " << processor.presets.getCurrentPresetName()
+                << "  |  mode " << modeLabels[(size_t) juce::jlimit (0, numMotionModes - 1, settings.mode)]
                 << (settings.dualMode ? ", dual" : "");
         return caption;
     }

@@ -1,4 +1,4 @@
-#include "plugin/TaviAudioProcessor.h"
+#include "modulation/Mutator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,30 +6,20 @@
 namespace Tavi
 {
 
-namespace
-{
-    constexpr int stepMode = 4;
-    constexpr int manualMode = 5;
-
-    // Slots a random LFO round can pick from, in draw order.
-    constexpr std::array<KnobSlot, 4> randomLfoSlots { KnobSlot::Radius, KnobSlot::Depth, KnobSlot::Doppler,
-                                                       KnobSlot::Air };
-} // namespace
-
-void TaviAudioProcessor::mutate (bool notify)
+void Mutator::mutate (bool notify)
 {
     auto& r = random;
-    const auto locked = [this] (KnobSlot s) { return knobLocks[(size_t) s]; };
-    const auto set = [this, notify] (const char* id, float plain) { setParameterPlain (id, plain, notify); };
+    const auto locked = [this] (KnobSlot s) { return locks[(size_t) s]; };
+    const auto set = [this, notify] (const char* id, float plain) { parameters.setParameterPlain (id, plain, notify); };
     const auto onOff = [] (bool b) { return b ? 1.0f : 0.0f; };
 
-    const int m = r.nextInt (manualMode); // never MANUAL
+    const auto m = modes[(size_t) r.nextInt ((int) modes.size())];
     const bool sync = r.nextFloat() < 0.78f;
     const bool dual = r.nextFloat() < 0.42f;
     const bool reverse = r.nextFloat() < 0.45f;
     const bool react = r.nextFloat() < 0.38f;
 
-    set (ParamIDs::mode, (float) m);
+    set (ParamIDs::mode, (float) (int) m);
     set (ParamIDs::sync, onOff (sync));
     set (ParamIDs::dualMode, onOff (dual));
     set (ParamIDs::reverseDir, onOff (reverse));
@@ -38,8 +28,8 @@ void TaviAudioProcessor::mutate (bool notify)
 
     if (! locked (KnobSlot::Rate))
     {
-        const int rateIndex = m == stepMode ? r.nextInt (4) + 1 : r.nextInt (6) + 3;
-        set (ParamIDs::syncRate, (float) std::clamp (rateIndex, 0, 8));
+        const int rateIndex = m == MotionMode::step ? r.nextInt (4) + 1 : r.nextInt (6) + 3;
+        set (ParamIDs::syncRate, (float) std::clamp (rateIndex, 0, numSyncRates - 1));
         set (ParamIDs::freeHz, std::pow (r.nextFloat(), 2.2f) * 4.5f + 0.08f);
     }
 
@@ -65,8 +55,8 @@ void TaviAudioProcessor::mutate (bool notify)
     set (ParamIDs::manualY, r.nextFloat() * 0.3f + 0.5f);
 
     for (int slot = 0; slot < numKnobSlots; ++slot)
-        if (! knobLocks[(size_t) slot])
-            lfoBank.resetSlot (slot);
+        if (! locks[(size_t) slot])
+            lfos.resetSlot (slot);
 
     const int g = r.nextInt (100);
     const int rounds = g < 22 ? 2 : (g < 55 ? 1 : 0);
@@ -91,11 +81,8 @@ void TaviAudioProcessor::mutate (bool notify)
         lfo.rate = std::clamp (rateOffset + 4, 0, 8);
         lfo.depth = std::clamp (depth, -1.0f, 1.0f);
         lfo.bipolar = true;
-        lfoBank.setSlot ((int) slot, lfo);
+        lfos.setSlot ((int) slot, lfo);
     }
-
-    presetModified = true;
-    ++stateVersion;
 }
 
 } // namespace Tavi

@@ -1,6 +1,6 @@
-#include "editor/MelatoninShadowCache.h"
-#include "editor/MelatoninBlur.h"
-#include "editor/MelatoninShadows.h"
+#include "melatonin/MelatoninShadowCache.h"
+#include "melatonin/MelatoninBlur.h"
+#include "melatonin/MelatoninShadows.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "plugin/UntrustedXml.h"
+#include "presets/UntrustedXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

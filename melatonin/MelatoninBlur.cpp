@@ -1,4 +1,4 @@
-#include "editor/MelatoninBlur.h"
+#include "melatonin/MelatoninBlur.h"
 
 #include <cmath>
 #include <vector>

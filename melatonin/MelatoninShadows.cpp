@@ -1,6 +1,6 @@
-#include "editor/MelatoninShadows.h"
-#include "editor/MelatoninBlur.h"
-#include "editor/MelatoninShadowCache.h"
+#include "melatonin/MelatoninShadows.h"
+#include "melatonin/MelatoninBlur.h"
+#include "melatonin/MelatoninShadowCache.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "plugin/UntrustedXml.h"
+#include "presets/UntrustedXml.h"
 #include "presets/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -97,25 +97,24 @@ TEST_F (UntrustedXmlProcessor, OwnDocumentsAlwaysReadBack)
 {
     // Control characters are written as character references, markup as entities.
     const juce::String name = juce::String ("Odd \x01\x1f\t name <?pi?> <!DOCTYPE x> &#99999999; ") + juce::String::charToString (0x10ffff);
-    p.loadFactoryPreset (9, false);
-    p.isUserPreset = true;
-    p.userPresetName = name;
+    p.presets.loadFactoryPreset (9, false);
+    p.presets.setIdentity ({ 9, true, name });
     p.knobLocks[2] = true;
 
     TaviAudioProcessor copy;
     const auto saved = stateOf (p);
     copy.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (copy.userPresetName, name);
-    EXPECT_EQ (copy.presetIndex, 9);
+    EXPECT_EQ (copy.presets.getIdentity().userPresetName, name);
+    EXPECT_EQ (copy.presets.getIdentity().presetIndex, 9);
     EXPECT_EQ (stateOf (copy), saved);
 
-    EXPECT_TRUE (copy.applyPresetXml (p.buildPresetXml(), false));
+    EXPECT_TRUE (copy.presets.applyPresetXml (p.presets.buildPresetXml(), false));
     EXPECT_TRUE (copy.knobLocks[2]);
 }
 
 TEST_F (UntrustedXmlProcessor, RefusedStateChangesNothing)
 {
-    p.loadFactoryPreset (5, false);
+    p.presets.loadFactoryPreset (5, false);
     const auto before = ProcessorSnapshot::of (p);
     const auto version = p.stateVersion.load();
 
@@ -128,7 +127,7 @@ TEST_F (UntrustedXmlProcessor, RefusedStateChangesNothing)
         EXPECT_EQ (ProcessorSnapshot::of (p), before) << text;
     }
     EXPECT_EQ (p.stateVersion.load(), version);
-    EXPECT_FALSE (p.applyPresetXml ("<taviState><PARAM id=\"radius\" value=\"0.1\"/></taviState>", false))
+    EXPECT_FALSE (p.presets.applyPresetXml ("<taviState><PARAM id=\"radius\" value=\"0.1\"/></taviState>", false))
         << "the root's name is compared exactly";
 }
 
@@ -145,7 +144,7 @@ TEST_F (UntrustedXmlProcessor, NaNValuesLeaveTheParameter)
     EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::manualX), -0.5f) << "the tree reads any child that names a parameter";
     EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::depth), 0.25f);
 
-    EXPECT_TRUE (p.applyPresetXml ("<TaviState><PARAM id=\"radius\" value=\"nan\"/><PARAM id=\"mix\" value=\"0.5\"/></TaviState>", true));
+    EXPECT_TRUE (p.presets.applyPresetXml ("<TaviState><PARAM id=\"radius\" value=\"nan\"/><PARAM id=\"mix\" value=\"0.5\"/></TaviState>", true));
     EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::radius), 0.3f);
     EXPECT_FLOAT_EQ (plainValue (p, ParamIDs::mix), 0.5f);
 
