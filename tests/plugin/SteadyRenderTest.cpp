@@ -14,6 +14,7 @@ namespace
 // changes, and none of these renders changes anything).
 struct SteadyRender
 {
+    double sampleRate;
     int preset;
     bool playing;
     int blockSize;
@@ -21,15 +22,17 @@ struct SteadyRender
 };
 
 const SteadyRender renders[] {
-    { 0, false, 512, 0x641302e1e40c5abbull },    // Celestial 360 Orbit: ORBIT, crossover, air, Radius and Air LFOs
-    { 0, true, 480, 0xa444c82b58e1315bull },
-    { 1, true, 128, 0x9380d5d7229f693dull },     // Dual Mirror Choir: dual
-    { 3, false, 64, 0xc87541e0b070dfdfull },     // Behind the Listener: MANUAL, no LFOs
-    { 7, true, 1024, 0x7a27141ef5cff8c9ull },    // Pendulum Head-Halo
-    { 6, false, 333, 0x6c668237cb78bbe3ull },    // Binaural Room Anchor: DRIFT, free rate
-    { 26, true, 256, 0x1eec7d243b101006ull },    // Triplet Perc Scatter: STEP, dual, reactive
-    { 33, true, 2048, 0x4a60b7020e58132aull },   // Fast Rotary Horn: free 5.8 Hz, Depth and Mix LFOs
-    { 32, false, 100, 0xf69cc668fa0db19dull },   // Classic Leslie Slow: a Rate LFO on the free rate
+    { 48000.0, 0, false, 512, 0x641302e1e40c5abbull },    // Celestial 360 Orbit: ORBIT, crossover, air, Radius and Air LFOs
+    { 48000.0, 0, true, 480, 0xa444c82b58e1315bull },
+    { 48000.0, 1, true, 128, 0x9380d5d7229f693dull },     // Dual Mirror Choir: dual
+    { 48000.0, 3, false, 64, 0xc87541e0b070dfdfull },     // Behind the Listener: MANUAL, no LFOs
+    { 48000.0, 7, true, 1024, 0x7a27141ef5cff8c9ull },    // Pendulum Head-Halo
+    { 48000.0, 6, false, 333, 0x6c668237cb78bbe3ull },    // Binaural Room Anchor: DRIFT, free rate
+    { 48000.0, 26, true, 256, 0x1eec7d243b101006ull },    // Triplet Perc Scatter: STEP, dual, reactive
+    { 48000.0, 33, true, 2048, 0x4a60b7020e58132aull },   // Fast Rotary Horn: free 5.8 Hz, Depth and Mix LFOs
+    { 48000.0, 32, false, 100, 0xf69cc668fa0db19dull },   // Classic Leslie Slow: a Rate LFO on the free rate
+    { 44100.0, 0, true, 441, 0x5e330b9abbaa7fb4ull },
+    { 44100.0, 12, false, 512, 0xca9df64c6f8770cfull },   // Bass-Safe Top Shimmer: dual, Mono Bass 240 Hz
 };
 
 // Noise and a tone, quiet enough that the output stays below the limiter's knee.
@@ -45,7 +48,7 @@ TEST (SteadyRenders, AreBitIdenticalToTheBuildBeforeTheSwitchingChanges)
 {
     for (const auto& r : renders)
     {
-        HostRenderRig rig (48000.0, r.blockSize, true);
+        HostRenderRig rig (r.sampleRate, r.blockSize, true);
         rig.processor.loadFactoryPreset (r.preset, false);
         rig.playing = r.playing;
         rig.input = material;
