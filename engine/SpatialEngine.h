@@ -3,6 +3,8 @@
 #include "engine/ControlSmoothers.h"
 #include "engine/EngineReadout.h"
 #include "engine/EngineSettings.h"
+#include "engine/FiniteSettings.h"
+#include "engine/MirrorFade.h"
 #include "engine/MonoBassCrossover.h"
 #include "engine/MotionGenerator.h"
 #include "engine/ReflectionNetwork.h"
@@ -18,10 +20,15 @@ namespace Tavi
 class SpatialEngine
 {
 public:
-    static constexpr double minimumSampleRate = 8000.0, fallbackSampleRate = 48000.0;
+    static constexpr double minimumSampleRate = 8000.0, maximumSampleRate = 384000.0, fallbackSampleRate = 48000.0;
+    static constexpr double minimumBpm = 20.0, maximumBpm = 300.0, fallbackBpm = 120.0;
     static constexpr double peakDecaySeconds = 0.14;
 
     SpatialEngine() = default;
+
+    // The rate the engine runs at for a requested one: itself from 8000 Hz to 384 kHz, else
+    // the nearest of the two (48 kHz for a rate that is not a number).
+    static double supportedSampleRate (double requested) noexcept;
 
     // Sizes and clears the buffers (allocates), sets the ramp lengths, snaps the smoothers, resets.
     void prepare (double sampleRate);
@@ -29,7 +36,9 @@ public:
     // Clears the audio history and the motion state; the smoothers keep their values.
     void reset() noexcept;
 
-    // Renders the block in place and publishes the read-out.
+    // Renders the block in place and publishes the read-out. A tempo outside 20 ... 300 BPM
+    // (or none) runs at 120 BPM, and then the host position, which moves at another tempo,
+    // is not followed: the phase runs on at 120.
     void process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
                   double bpm, bool isPlaying, double ppqPosition, EngineReadout& readout) noexcept;
 
@@ -38,9 +47,9 @@ public:
     int getReflectionLength (int line) const noexcept { return reflections.getLength (line); }
 
 private:
-    template <bool dualMode, bool crossoverOn>
-    FieldPosition renderSamples (float* left, float* right, int numSamples) noexcept;
-    template <bool dualMode, bool crossoverOn>
+    using Layout = MirrorFade::Layout;
+
+    template <Layout layout>
     void renderChunk (float* left, float* right, int numSamples) noexcept;
 
     // The per-sample values of one chunk of a block, stage by stage.
@@ -51,6 +60,7 @@ private:
         ControlBlock controls;
         PlacementBlock placement;
         alignas (16) float inL[capacity] {}, inR[capacity] {}, x[capacity] {}, y[capacity] {};
+        alignas (16) float hiL[capacity] {}, hiR[capacity] {}, mirrorShare[capacity] {};
         alignas (16) float ears[capacity][4] {};
         alignas (16) float low[capacity] {}, wL[capacity] {}, wR[capacity] {}, sendL[capacity] {}, sendR[capacity] {};
         alignas (16) float rL[capacity] {}, rR[capacity] {}, outL[capacity] {}, outR[capacity] {};
@@ -59,9 +69,11 @@ private:
     double sampleRate = fallbackSampleRate;
     SourceRenderConstants renderConstants;
 
+    FiniteSettings finiteSettings;
     ControlSmoothers controls;
     MotionGenerator motion;
     MonoBassCrossover crossover;
+    MirrorFade mirror;
     SourceDelayLines sourceLines;
     EarRenderer ears;
     ReflectionNetwork reflections;
