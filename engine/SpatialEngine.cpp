@@ -7,16 +7,9 @@
 namespace Tavi
 {
 
-double SpatialEngine::supportedSampleRate (double requested) noexcept
-{
-    if (std::isnan (requested))
-        return fallbackSampleRate;
-    return std::clamp (requested, minimumSampleRate, maximumSampleRate);
-}
-
 void SpatialEngine::prepare (double newSampleRate)
 {
-    sampleRate = supportedSampleRate (newSampleRate);
+    sampleRate = SupportedSampleRate::nearestTo (newSampleRate);
     renderConstants = SourceRenderConstants (sampleRate);
 
     sourceLines.prepare (sampleRate);

@@ -9,6 +9,7 @@
 #include "engine/MotionGenerator.h"
 #include "engine/ReflectionNetwork.h"
 #include "engine/SourceDelayLines.h"
+#include "engine/SupportedSampleRate.h"
 #include "engine/EarRenderer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -20,17 +21,13 @@ namespace Tavi
 class SpatialEngine
 {
 public:
-    static constexpr double minimumSampleRate = 8000.0, maximumSampleRate = 384000.0, fallbackSampleRate = 48000.0;
     static constexpr double minimumBpm = 20.0, maximumBpm = 300.0, fallbackBpm = 120.0;
     static constexpr double peakDecaySeconds = 0.14;
 
     SpatialEngine() = default;
 
-    // The rate the engine runs at for a requested one: itself from 8000 Hz to 384 kHz, else
-    // the nearest of the two (48 kHz for a rate that is not a number).
-    static double supportedSampleRate (double requested) noexcept;
-
-    // Sizes and clears the buffers (allocates), sets the ramp lengths, snaps the smoothers, resets.
+    // Sizes and clears the buffers at the nearest supported sample rate (allocates), sets the
+    // ramp lengths, snaps the smoothers, resets.
     void prepare (double sampleRate);
 
     // Clears the audio history and the motion state; the smoothers keep their values.
@@ -66,7 +63,7 @@ private:
         alignas (16) float rL[capacity] {}, rR[capacity] {}, outL[capacity] {}, outR[capacity] {};
     };
 
-    double sampleRate = fallbackSampleRate;
+    double sampleRate = SupportedSampleRate::fallback;
     SourceRenderConstants renderConstants;
 
     FiniteSettings finiteSettings;

@@ -1,4 +1,5 @@
 #include "modulation/KnobLfoBank.h"
+#include "engine/SupportedSampleRate.h"
 #include "engine/SyncRateTable.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ namespace
 
 KnobLfoBank::KnobLfoBank (double sr) { setSampleRate (sr); }
 
-void KnobLfoBank::setSampleRate (double sr) noexcept { sampleRate = sr > 8000.0 ? sr : 48000.0; }
+void KnobLfoBank::setSampleRate (double sr) noexcept { sampleRate = SupportedSampleRate::nearestTo (sr); }
 
 float KnobLfoBank::nextRandom() noexcept
 {

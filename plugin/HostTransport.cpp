@@ -13,10 +13,12 @@ HostTransport HostTransport::read (juce::AudioPlayHead* playHead)
     if (! position.hasValue())
         return t;
 
-    if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && *hostBpm >= minBpm && *hostBpm <= maxBpm)
+    const auto hostBpm = position->getBpm();
+    const bool usableTempo = ! hostBpm.hasValue() || (*hostBpm >= minBpm && *hostBpm <= maxBpm);
+    if (hostBpm.hasValue() && usableTempo)
         t.bpm = *hostBpm;
     t.isPlaying = position->getIsPlaying();
-    if (const auto ppq = position->getPpqPosition(); ppq.hasValue())
+    if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && usableTempo)
         t.ppqPosition = *ppq;
     return t;
 }

@@ -17,7 +17,8 @@ struct HostTransport
     double ppqPosition = -1.0;
 
     // A missing play head or position gives 120 BPM, stopped, position -1; a tempo outside
-    // 20..300 BPM is replaced by 120 (not clamped to the edge).
+    // 20..300 BPM is replaced by 120 (not clamped to the edge), and then the position, which
+    // moves at the host's tempo, is dropped too: the motion runs on at 120 without jumps.
     static HostTransport read (juce::AudioPlayHead* playHead);
 };
 

@@ -6,6 +6,7 @@
 #include "modulation/KnobLfoBank.h"
 #include "modulation/MidiMappingTable.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/RawParameterGuard.h"
 #include "presets/FactoryPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -136,6 +137,7 @@ private:
         std::atomic<float>* bypass = nullptr;
     };
     RawParameters raw;
+    RawParameterGuard rawGuard { parameters };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviAudioProcessor)
 };

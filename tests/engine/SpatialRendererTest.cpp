@@ -301,7 +301,9 @@ TEST (SpatialRenderer, SoftLimitIsTheIdentityUpToTheKneeThenRisesToFullScale)
         const float x = (float) i * 5.0e-5f; // 0 ... 10
         const float y = OutputStage::softLimit (x);
         if (x <= 0.98f)
+        {
             ASSERT_EQ (y, x) << x;
+        }
         ASSERT_GE (y, previous) << x;
         ASSERT_LE (y - previous, (x - previousX) * 1.0001f) << "no jump at " << x;
         ASSERT_LE (y, 1.0f) << x;

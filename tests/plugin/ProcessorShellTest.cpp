@@ -128,7 +128,7 @@ TEST (HostTransport, TempoPlayingAndPosition)
     struct Case { const char* what; juce::Optional<double> bpm; bool playing; juce::Optional<double> ppq; double bpmOut, ppqOut; };
     const Case cases[] {
         { "normal", 140.0, true, 3.5, 140.0, 3.5 },
-        { "400 runs as 120", 400.0, true, 1.0, 120.0, 1.0 },
+        { "400 runs as 120 and its position is not followed", 400.0, true, 1.0, 120.0, -1.0 },
         { "lowest accepted", 20.0, false, 0.0, 20.0, 0.0 },
         { "highest accepted", 300.0, false, 0.0, 300.0, 0.0 },
         { "below range", 19.9, false, {}, 120.0, -1.0 },
