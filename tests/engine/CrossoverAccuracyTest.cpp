@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <vector>
 
 namespace Tavi
@@ -109,14 +108,35 @@ double largestDeviationDb (double fc, double fs)
     return largest;
 }
 
-TEST (MonoBassCrossover, MatchesAnIdealLinkwitzRiley)
+TEST (MonoBassCrossover, MatchesAnIdealLinkwitzRileyWithin002Db)
 {
     for (const double fs : { 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
-        for (const double fc : { 35.0, 60.0, 110.0, 300.0 })
-        {
-            const double deviation = largestDeviationDb (fc, fs);
-            std::printf ("fs %6.0f fc %5.0f %s %.4f dB\n", fs, fc, MonoBassCrossover::singlePrecisionSuffices (fc, fs) ? "float " : "double", deviation);
-        }
+        for (const double fc : { 35.0, 47.0, 60.0, 82.0, 110.0, 150.0, 200.0, 300.0 })
+            EXPECT_LE (largestDeviationDb (fc, fs), 0.02) << fc << " Hz at " << fs << " Hz";
+}
+
+TEST (MonoBassCrossover, AMovingCutoffLandsOnTheDesignOfItsTarget)
+{
+    // A glide runs in double precision and settles into the precision of its target's design.
+    for (const double fs : { 48000.0, 192000.0 })
+    {
+        MonoBassCrossover crossover;
+        crossover.prepare (fs);
+        crossover.setCutoff (60.0f);
+        std::vector<float> in (64, 0.1f), low (64), highL (64), highR (64);
+        crossover.setCutoff (250.0f);
+        crossover.process (in.data(), in.data(), 64, low.data(), highL.data(), highR.data());
+        EXPECT_TRUE (crossover.runsInDoublePrecision()) << fs;
+        EXPECT_GT (crossover.getDesignedCutoff(), 60.0f);
+        EXPECT_LT (crossover.getDesignedCutoff(), 250.0f);
+        for (int run = 0; run < (int) (fs * 0.05) / 64; ++run)
+            crossover.process (in.data(), in.data(), 64, low.data(), highL.data(), highR.data());
+        EXPECT_EQ (crossover.getDesignedCutoff(), 250.0f) << fs;
+        EXPECT_EQ (crossover.runsInDoublePrecision(), ! MonoBassCrossover::singlePrecisionSuffices (250.0, fs)) << fs;
+    }
+    EXPECT_TRUE (MonoBassCrossover::singlePrecisionSuffices (250.0, 48000.0));
+    EXPECT_FALSE (MonoBassCrossover::singlePrecisionSuffices (35.0, 48000.0)) << "its rounding strays too far";
+    EXPECT_FALSE (MonoBassCrossover::singlePrecisionSuffices (250.0, 96000.0)) << "above 48 kHz";
 }
 
 } // namespace

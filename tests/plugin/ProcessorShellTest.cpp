@@ -182,3 +182,30 @@ TEST (ProcessorShell, HostProgramChangeFromAnotherThreadIsSaved)
     EXPECT_FLOAT_EQ (s.monoBassHz, expected.monoBassHz);
     EXPECT_EQ (s.dualMode, expected.dualMode);
 }
+
+TEST (ProcessorShell, SampleRatesFrom8000HzTo384kHzRunAsThemselves)
+{
+    struct Log : juce::Logger
+    {
+        juce::StringArray lines;
+        void logMessage (const juce::String& message) override { lines.add (message); }
+    };
+    struct Case { double requested, used; };
+    const Case cases[] {
+        { 8000.0, 8000.0 }, { 11025.0, 11025.0 }, { 48000.0, 48000.0 }, { 384000.0, 384000.0 },
+        { 4000.0, 8000.0 }, { 0.0, 8000.0 }, { 768000.0, 384000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        TaviAudioProcessor p;
+        Log log;
+        juce::Logger::setCurrentLogger (&log);
+        p.prepareToPlay (c.requested, 512);
+        juce::Logger::setCurrentLogger (nullptr);
+        EXPECT_EQ (p.engine.getSampleRate(), c.used) << c.requested;
+        EXPECT_EQ (p.lfoBank.getSampleRate(), c.used) << c.requested;
+        EXPECT_EQ (log.lines.size(), c.requested == c.used ? 0 : 1) << c.requested;
+        if (c.requested != c.used)
+            EXPECT_TRUE (log.lines[0].contains (juce::String (c.used))) << log.lines[0];
+    }
+}
