@@ -138,7 +138,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
     {
         if (mirror.linesStartNow())
             earStage.restartSourceB (chunk.placement);
-        mirror.fill (chunk.mirrorShare, numSamples);
+        mirror.fill (chunk.mirrorSine, numSamples);
     }
 
     for (int n = 0; n < numSamples; ++n)
@@ -161,7 +161,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
             }
             else
             {
-                const float share = chunk.mirrorShare[n] * chunk.mirrorShare[n];
+                const float share = chunk.mirrorSine[n] * chunk.mirrorSine[n]; // equal power: sin^2
                 lines.write (0, (mid + side) + (hiL[n] - (mid + side)) * share);
                 lines.write (1, (mid - side) + (hiL[n] - (mid - side)) * share);
             }
@@ -193,7 +193,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
         }
         else
         {
-            const float s = chunk.mirrorShare[n];
+            const float s = chunk.mirrorSine[n];
             const float gainA = MirrorFade::gainA (s), gainB = MirrorFade::gainB (s);
             chunk.wL[n] = e[0] * gainA + e[2] * gainB;
             chunk.wR[n] = e[1] * gainA + e[3] * gainB;

@@ -57,10 +57,11 @@ private:
         ControlBlock controls;
         PlacementBlock placement;
         alignas (16) float inL[capacity] {}, inR[capacity] {}, x[capacity] {}, y[capacity] {};
-        alignas (16) float hiL[capacity] {}, hiR[capacity] {}, mirrorShare[capacity] {};
+        alignas (16) float hiL[capacity] {}, hiR[capacity] {};
+        alignas (16) float mirrorSine[capacity] {}; // sin(pi/2 u), u the dual layout's share while fading
         alignas (16) float ears[capacity][4] {};
         alignas (16) float low[capacity] {}, wL[capacity] {}, wR[capacity] {}, sendL[capacity] {}, sendR[capacity] {};
-        alignas (16) float rL[capacity] {}, rR[capacity] {}, outL[capacity] {}, outR[capacity] {};
+        alignas (16) float rL[capacity] {}, rR[capacity] {};
     };
 
     double sampleRate = SupportedSampleRate::fallback;
