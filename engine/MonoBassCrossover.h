@@ -26,7 +26,7 @@ public:
     static constexpr float minimumCutoff = 35.0f;
     static constexpr float redesignTolerance = 0.25f;
     static constexpr double fadeSeconds = 0.02, glideSeconds = 0.03;
-    static constexpr double singlePrecisionToleranceDb = 0.01, singlePrecisionMaximumRate = 48000.0;
+    static constexpr double singlePrecisionToleranceDb = 0.0125, singlePrecisionMaximumRate = 48000.0;
 
     struct Split
     {
@@ -51,7 +51,7 @@ public:
     float getDesignedCutoff() const noexcept { return designedCutoff; }
 
     // Whether a design runs in single precision: up to 48 kHz, where its rounded coefficients stay
-    // within 0.01 dB of the exact design (above 48 kHz the rounding of the states alone strays
+    // within 0.0125 dB of the exact design (above 48 kHz the rounding of the states alone strays
     // further at low cut-offs).
     static bool singlePrecisionSuffices (double cutoffHz, double sampleRate) noexcept;
 
