@@ -45,14 +45,6 @@ public:
         return value();
     }
 
-    // numSamples steps at once towards one side.
-    void advance (bool up, int numSamples) noexcept
-    {
-        position = up ? std::min (length, position + numSamples) : std::max (0, position - numSamples);
-    }
-
-    int samplesToGo (bool up) const noexcept { return up ? length - position : position; }
-
 private:
     int length = 1, position = 0;
 };
