@@ -1,4 +1,5 @@
 #include "modulation/KnobLfoBank.h"
+#include "engine/SupportedSampleRate.h"
 #include "engine/SyncRateTable.h"
 #include "engine/Transport.h"
 #include "params/ParameterTable.h"
@@ -54,7 +55,7 @@ namespace
 
 KnobLfoBank::KnobLfoBank (double sr) { setSampleRate (sr); }
 
-void KnobLfoBank::setSampleRate (double sr) noexcept { sampleRate = sr > 8000.0 ? sr : 48000.0; }
+void KnobLfoBank::setSampleRate (double sr) noexcept { sampleRate = SupportedSampleRate::nearestTo (sr); }
 
 float KnobLfoBank::nextRandom() noexcept
 {

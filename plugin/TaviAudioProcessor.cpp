@@ -37,8 +37,13 @@ TaviAudioProcessor::~TaviAudioProcessor()
 
 void TaviAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    engine.prepare (sampleRate);
-    lfoBank.setSampleRate (sampleRate > 8000.0 ? sampleRate : 48000.0);
+    const double supported = SupportedSampleRate::nearestTo (sampleRate);
+    if (supported != sampleRate)
+        juce::Logger::writeToLog ("Tavi: the host's sample rate of " + juce::String (sampleRate) + " Hz is outside "
+                                  "8000 Hz ... 384 kHz; running at " + juce::String (supported) + " Hz");
+
+    engine.prepare (supported);
+    lfoBank.setSampleRate (supported);
     lfoBank.resetPhases();
 }
 
@@ -78,6 +83,7 @@ void TaviAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     const auto transport = readHostTransport (getPlayHead());
 
+    rawGuard.repair();
     lfoBank.advanceBlock (numSamples, transport.bpm());
     auto settings = raw.makeEngineSettings();
     hostModulation.applyTo (settings);

@@ -11,6 +11,7 @@
 #include "params/ParameterWriter.h"
 #include "params/RawParameterValues.h"
 #include "plugin/HostModulation.h"
+#include "plugin/RawParameterGuard.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -92,6 +93,7 @@ private:
     void timerCallback() override;
 
     RawParameterValues raw { parameters };
+    RawParameterGuard rawGuard { parameters };
     Mutator mutator { *this, lfoBank, knobLocks, random };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviAudioProcessor)

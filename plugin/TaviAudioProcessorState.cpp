@@ -28,14 +28,14 @@ namespace
         root.appendChild (child, nullptr);
     }
 
-    // A saved value that is not a number has no place in any range: the parameter keeps its
+    // A saved value that is not finite has no place in any range: the parameter keeps its
     // current value, as if none had been saved. (The parameter tree takes a value from every
     // child that names a parameter by its id, whatever the child's type.)
-    void keepCurrentValuesForNaN (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+    void keepCurrentValuesForNonFinite (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
     {
         for (auto child : root)
         {
-            if (! child.hasProperty ("value") || ! std::isnan ((double) child.getProperty ("value")))
+            if (! child.hasProperty ("value") || std::isfinite ((double) child.getProperty ("value")))
                 continue;
             if (const auto* param = parameters.getParameter (child.getProperty ("id").toString()))
                 child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
@@ -55,7 +55,7 @@ juce::ValueTree TaviAudioProcessor::copyParameterState()
     for (const auto* id : allParameterIds)
         if (auto child = state.getChildWithProperty ("id", juce::String (id)); child.isValid())
             if (const auto* cell = parameters.getRawParameterValue (id))
-                child.setProperty ("value", cell->load(), nullptr);
+                child.setProperty ("value", RawParameterGuard::finiteValue (*parameters.getParameter (id), cell->load()), nullptr);
     return state;
 }
 
@@ -86,7 +86,7 @@ void TaviAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto tree = readUntrustedXmlFromBinary (data, sizeInBytes);
     if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
         return;
-    keepCurrentValuesForNaN (tree, parameters);
+    keepCurrentValuesForNonFinite (tree, parameters);
 
     const int lastPreset = std::max (0, (int) presets.getFactoryBank().size() - 1);
     presets.setIdentity ({ std::clamp ((int) tree.getProperty (presetIndexId, 0), 0, lastPreset),

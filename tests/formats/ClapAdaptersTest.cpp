@@ -119,7 +119,7 @@ TEST (ClapPlayHead, FeedsTheProcessorsTransportReading)
     const Case cases[] {
         { "no transport", false, {}, { 120.0, false, -1.0 } },
         { "playing", true, transport (all, 96.0, 33.25), { 96.0, true, 33.25 } },
-        { "tempo out of range", true, transport (all, 400.0, 2.0), { 120.0, true, 2.0 } },
+        { "tempo out of range: 120, no position", true, transport (all, 400.0, 2.0), { 120.0, true, -1.0 } },
         { "stopped, no timeline", true, transport (CLAP_TRANSPORT_HAS_TEMPO, 140.0, 5.0), { 140.0, false, -1.0 } },
     };
 

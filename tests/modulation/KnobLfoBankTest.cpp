@@ -71,14 +71,16 @@ TEST (KnobLfoBank, PhaseAdvancesByTempoAndBlockLength)
     }
 }
 
-TEST (KnobLfoBank, SampleRateBelowTelephoneBandFallsBackTo48k)
+TEST (KnobLfoBank, SampleRateIsTheNearestSupportedOne)
 {
     KnobLfoBank bank (8000.0);
-    EXPECT_EQ (bank.getSampleRate(), 48000.0);
+    EXPECT_EQ (bank.getSampleRate(), 8000.0);
     bank.setSampleRate (44100.0);
     EXPECT_EQ (bank.getSampleRate(), 44100.0);
     bank.setSampleRate (0.0);
-    EXPECT_EQ (bank.getSampleRate(), 48000.0);
+    EXPECT_EQ (bank.getSampleRate(), 8000.0);
+    bank.setSampleRate (1.0e6);
+    EXPECT_EQ (bank.getSampleRate(), 384000.0);
 }
 
 TEST (KnobLfoBank, DeterministicShapesSwingOverTheirRange)

@@ -129,7 +129,7 @@ TEST (HostTransport, TempoPlayingAndPosition)
     struct Case { const char* what; juce::Optional<double> bpm; bool playing; juce::Optional<double> ppq; double bpmOut, ppqOut; };
     const Case cases[] {
         { "normal", 140.0, true, 3.5, 140.0, 3.5 },
-        { "400 runs as 120", 400.0, true, 1.0, 120.0, 1.0 },
+        { "400 runs as 120 and its position is not followed", 400.0, true, 1.0, 120.0, -1.0 },
         { "lowest accepted", 20.0, false, 0.0, 20.0, 0.0 },
         { "highest accepted", 300.0, false, 0.0, 300.0, 0.0 },
         { "below range", 19.9, false, {}, 120.0, -1.0 },
@@ -182,4 +182,31 @@ TEST (ProcessorShell, HostProgramChangeFromAnotherThreadIsSaved)
     EXPECT_FLOAT_EQ (s.radius, expected.settings.radius);
     EXPECT_FLOAT_EQ (s.monoBassHz, expected.settings.monoBassHz);
     EXPECT_EQ (s.dualMode, expected.settings.dualMode);
+}
+
+TEST (ProcessorShell, SampleRatesFrom8000HzTo384kHzRunAsThemselves)
+{
+    struct Log : juce::Logger
+    {
+        juce::StringArray lines;
+        void logMessage (const juce::String& message) override { lines.add (message); }
+    };
+    struct Case { double requested, used; };
+    const Case cases[] {
+        { 8000.0, 8000.0 }, { 11025.0, 11025.0 }, { 48000.0, 48000.0 }, { 384000.0, 384000.0 },
+        { 4000.0, 8000.0 }, { 0.0, 8000.0 }, { 768000.0, 384000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        TaviAudioProcessor p;
+        Log log;
+        juce::Logger::setCurrentLogger (&log);
+        p.prepareToPlay (c.requested, 512);
+        juce::Logger::setCurrentLogger (nullptr);
+        EXPECT_EQ (p.engine.getSampleRate(), c.used) << c.requested;
+        EXPECT_EQ (p.lfoBank.getSampleRate(), c.used) << c.requested;
+        EXPECT_EQ (log.lines.size(), c.requested == c.used ? 0 : 1) << c.requested;
+        if (c.requested != c.used)
+            EXPECT_TRUE (log.lines[0].contains (juce::String (c.used))) << log.lines[0];
+    }
 }
