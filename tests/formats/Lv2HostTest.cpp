@@ -111,8 +111,11 @@ namespace
 
         static std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& file, double& sampleRate)
         {
+            auto stream = file.createInputStream(); // none when the host wrote nothing
+            if (stream == nullptr)
+                return nullptr;
             juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
             if (reader == nullptr)
                 return nullptr;
             sampleRate = reader->sampleRate;
