@@ -60,6 +60,8 @@ public:
     // Plug-in state
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // setStateInformation, saying whether the bytes were a state it took (false: nothing changed).
+    bool restoreStateInformation (const void* data, int sizeInBytes);
     juce::ValueTree writeLfoTree() const;
     // A copy of the parameter tree holding every parameter's current value.
     juce::ValueTree copyParameterState();
