@@ -1,6 +1,7 @@
 #include "formats/clap/ClapPlugin.h"
 #include "formats/clap/ClapCallbacks.h"
 #include "formats/clap/ClapParamIds.h"
+#include "plugin/TaviAudioProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -412,15 +413,19 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
     if (bytes.getDataSize() == 0)
         return false;
 
+    bool restored = true;
     {
         // Restored values reach the host through the rescan below, not as edits.
         const ParamChangeForwarder::HostChange fromHost (*forwarder);
-        processor->setStateInformation (bytes.getData(), (int) bytes.getDataSize());
+        if (auto* tavi = dynamic_cast<TaviAudioProcessor*> (processor.get()))
+            restored = tavi->restoreStateInformation (bytes.getData(), (int) bytes.getDataSize());
+        else
+            processor->setStateInformation (bytes.getData(), (int) bytes.getDataSize());
     }
 
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
+    if (restored && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
-    return true;
+    return restored;
 }
 
 uint32_t ClapPlugin::latency() const noexcept
