@@ -1,4 +1,4 @@
-#include "tools/render/MidiSchedule.h"
+#include "tools/common/MidiSchedule.h"
 #include "tools/common/PendingOutputFile.h"
 #include "tools/common/RegularFiles.h"
 
