@@ -65,7 +65,13 @@ namespace
         {
             instance = loadTaviVst3();
             ASSERT_NE (instance, nullptr);
-            component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
+            struct Visitor : juce::ExtensionsVisitor
+            {
+                void visitVST3Client (const VST3Client& client) override { found = client.getIComponentPtr(); }
+                Steinberg::Vst::IComponent* found = nullptr;
+            } visitor;
+            instance->getExtensions (visitor);
+            component = visitor.found;
             ASSERT_NE (component, nullptr);
 
             TaviAudioProcessor edited;

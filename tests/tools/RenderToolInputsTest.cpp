@@ -210,6 +210,35 @@ TEST_F (RenderToolInputs, RendersWhatAShortFileHolds)
     }
 }
 
+// Metadata chunks whose counts and sizes the framework's readers trusted: a 4 GB allocation for
+// a few bytes, and AIFF comment chunks that each looped 65 535 times (1000 of them: minutes).
+TEST_F (RenderToolInputs, MetadataChunksAreReadWithinTheFile)
+{
+    auto wav = rawWav (2, 48000, 16, 1, 4800 * 4, 4800 * 4);
+    juce::MemoryOutputStream smpl;
+    smpl.write ("smpl", 4);
+    smpl.writeInt ((int) 0xfffffff0);
+    smpl.writeRepeatedByte (0, 64);
+    wav.append (smpl.getData(), smpl.getDataSize());
+    const juce::uint32 riffSize = (juce::uint32) wav.getSize() - 8;
+    wav.copyFrom (&riffSize, 4, 4);
+
+    auto aiff = rawAiff (2, 16, 4800, 4800 * 4);
+    for (int i = 0; i < 1000; ++i)
+        aiff.append ("COMT\0\0\0\2\xff\xff", 10);
+    const juce::uint32 formSize = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) aiff.getSize() - 8);
+    aiff.copyFrom (&formSize, 4, 4);
+
+    for (const auto& [name, bytes] : { std::pair { "smpl.wav", wav }, std::pair { "comments.aiff", aiff } })
+    {
+        SCOPED_TRACE (name);
+        const auto run = runTool (renderCommand ({ "--quiet", write (name, bytes), path ("out.wav") }));
+        ASSERT_TRUE (run.finished) << "it hung";
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (readAudio (scratch.file ("out.wav")).samples.getNumSamples(), 4800);
+    }
+}
+
 // 100 000 events on one tick used to take 12 s to schedule (each insertion scanned the block).
 TEST_F (RenderToolInputs, ManyMidiEventsOnOneTickAreAllDelivered)
 {
