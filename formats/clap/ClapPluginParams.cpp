@@ -130,6 +130,8 @@ bool ClapPlugin::paramTextToValue (clap_id id, const char* display, double& valu
     }
 
     const float normalised = parameter->getValueForText (text);
+    if (! std::isfinite (normalised))
+        return false; // "nan", "inf"
     if (! isNumber && ! (isStepped (*parameter) && parameter->getText (normalised, 0).equalsIgnoreCase (text)))
         return false;
 

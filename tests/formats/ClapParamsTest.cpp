@@ -103,7 +103,7 @@ TEST_F (ClapParams, TextToValueReadsTypedTextAndRefusesNonsense)
         { 999, "1", false, 0 },
         // Malformed UTF-8 (the framework's string functions read past its end) and very long text.
         { ClapIds::sync, "o\xf0", false, 0 },    { ClapIds::freeHz, "3\xc3", false, 0 },
-        { ClapIds::mix, "\x80\x80", false, 0 },
+        { ClapIds::mix, "\x80\x80", false, 0 },   { ClapIds::freeHz, "nan.5 Hz", false, 0 },
         { ClapIds::freeHz, longText.c_str(), false, 0 },
     };
 
