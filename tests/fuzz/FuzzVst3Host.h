@@ -4,6 +4,7 @@
 // through the VST3 wrapper.
 
 #include "FuzzSupport.h"
+#include "formats/Vst3StateStream.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -36,17 +37,12 @@ inline Steinberg::Vst::IComponent& componentOf (juce::AudioPluginInstance& insta
     return *visitor.component;
 }
 
-// The component's own state bytes, out of the blob JUCE's hosting saves (its XML keeps them as
-// base64 under IComponent).
+// The component's own state bytes, as its getState writes them.
 inline juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
 {
-    juce::MemoryBlock hostBlob;
-    instance.getStateInformation (hostBlob);
-    juce::MemoryBlock result;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize()))
-        if (auto* component = xml->getChildByName ("IComponent"))
-            result.fromBase64Encoding (component->getAllSubText());
-    return result;
+    Testing::Vst3StateStream stream (nullptr, 0, true, std::numeric_limits<int>::max());
+    check (componentOf (instance).getState (&stream) == Steinberg::kResultOk, "getState");
+    return juce::MemoryBlock (stream.contents().data(), stream.contents().size());
 }
 
 // The plug-in's part of a component state: what comes before the wrapper's trailer.
