@@ -210,3 +210,38 @@ TEST_F (Vst3StateEntry, StateAboveTheCapIsRefused)
         EXPECT_NE (radiusIn (componentState (*instance)), (double) editedRadius);
     }
 }
+
+// A program-list value from the host outside 0..1 selects the nearer end of the bank (the
+// wrapper's conversion to a program number overflowed before); NaN selects the first.
+TEST_F (Vst3StateEntry, ProgramValuesOutsideTheRangeSelectAnEndOfTheBank)
+{
+    juce::AudioProcessorParameter* program = nullptr;
+    for (auto* param : instance->getParameters())
+        if (param->getName (64) == "Program")
+            program = param;
+    ASSERT_NE (program, nullptr);
+
+    instance->prepareToPlay (48000.0, 64);
+    const int last = instance->getNumPrograms() - 1;
+    struct Case
+    {
+        float value;
+        int expected;
+    };
+    const Case cases[] { { 1.0e30f, last }, { -1.0e30f, 0 }, { std::numeric_limits<float>::infinity(), last },
+                         { -std::numeric_limits<float>::infinity(), 0 }, { 0.5f, last / 2 + 1 }, { 2.0f, last } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        ASSERT_TRUE (setState (baseline));
+        program->setValue (c.value);
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock (buffer, midi);
+
+        const auto saved = componentState (*instance);
+        const auto tree = readUntrustedXmlFromBinary (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ ((int) tree.getProperty ("presetIndex", -1), c.expected);
+    }
+}

@@ -5,8 +5,9 @@
 // in the next process call). Every block renders finite audio, and the state the plug-in saves
 // holds finite values inside their ranges, also once valid values have come back.
 //
-// Layout: records of 6 bytes: the parameter's index (modulo the host's count), the value's
-// 32-bit float pattern (little-endian), and a byte whose bit 0 ends the block.
+// Layout: records of 7 bytes: the parameter's index (16 bits, little-endian, modulo the host's
+// count: the wrapper's MIDI controller parameters come after the plug-in's), the value's 32-bit
+// float pattern (little-endian), and a byte whose bit 0 ends the block.
 
 #include "FuzzVst3Host.h"
 
@@ -31,7 +32,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    Fuzzing::setDefaultMaxLength (argc, argv, 6 * 4096);
+    Fuzzing::setDefaultMaxLength (argc, argv, 7 * 4096);
     Fuzzing::initialise();
     instance = Fuzzing::loadTaviVst3 (48000.0, blockSize).release();
     reference = new TaviAudioProcessor();
@@ -56,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     const auto& params = instance->getParameters();
-    for (std::size_t pos = 0; pos + 6 <= size; pos += 6)
+    for (std::size_t pos = 0; pos + 7 <= size; pos += 7)
     {
         float value;
-        std::memcpy (&value, data + pos + 1, sizeof (value));
-        params[data[pos] % params.size()]->setValue (value);
-        if ((data[pos + 5] & 1) != 0)
+        std::memcpy (&value, data + pos + 2, sizeof (value));
+        params[(data[pos] | (data[pos + 1] << 8)) % params.size()]->setValue (value);
+        if ((data[pos + 6] & 1) != 0)
             Fuzzing::checkVst3Render (*instance, blockSize);
     }
     Fuzzing::checkVst3Render (*instance, blockSize);
