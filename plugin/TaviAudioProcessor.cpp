@@ -46,6 +46,7 @@ TaviAudioProcessor::TaviAudioProcessor()
     raw.manualX = rawValue (parameters, ParamIDs::manualX);
     raw.manualY = rawValue (parameters, ParamIDs::manualY);
     raw.bypass = rawValue (parameters, ParamIDs::bypass);
+    hostModulation.bind (parameters);
 
     if (! factoryPresets.empty())
         for (int slot = 0; slot < numKnobSlots; ++slot)
@@ -112,6 +113,7 @@ void TaviAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     lfoBank.advanceBlock (numSamples, transport.bpm);
     auto settings = makeEngineSettings();
+    hostModulation.applyTo (settings);
     lfoBank.applyToSnapshot (settings);
 
     engine.process (buffer, settings, transport.bpm, transport.isPlaying, transport.ppqPosition, readout);

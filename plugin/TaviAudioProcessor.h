@@ -5,6 +5,7 @@
 #include "engine/SpatialEngine.h"
 #include "modulation/KnobLfoBank.h"
 #include "modulation/MidiMappingTable.h"
+#include "plugin/HostModulation.h"
 #include "plugin/ParameterLayout.h"
 #include "presets/FactoryPreset.h"
 
@@ -49,6 +50,8 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.25; }
     bool supportsDoublePrecisionProcessing() const override { return false; }
+    // The host's bypass switch is the bypass parameter, so a host lists one Bypass, not two.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return parameters.getParameter (ParamIDs::bypass); }
 
     // Programs: the factory bank
     int getNumPrograms() override;
@@ -114,6 +117,8 @@ public:
     std::atomic<bool> midiActivity { false };
     std::atomic<int> stateVersion { 0 };
     juce::Random random;
+    // A host's modulation of the continuous parameters (CLAP), added to each block's snapshot.
+    HostModulation hostModulation;
 
 private:
     void timerCallback() override;

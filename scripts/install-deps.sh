@@ -12,6 +12,8 @@ packages=(
   lv2-dev liblilv-dev lilv-utils jalv jackd2 libsndfile1-dev
   xvfb xauth fonts-dejavu-core
   sox
+  ardour
+  libmysofa-dev libmysofa1
   clang libclang-rt-14-dev llvm
 )
 

@@ -22,6 +22,64 @@ namespace
 
         void TearDown() override { dir.deleteRecursively(); }
 
+        // Renders the input through the processor itself, in blocks, with a play head that reports
+        // playing at a steady tempo (or with no play head for bpm 0).
+        static juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, int blockSize, double bpm)
+        {
+            struct SteadyPlayHead : juce::AudioPlayHead
+            {
+                double bpm = 120.0;
+                juce::int64 sample = 0;
+                juce::Optional<PositionInfo> getPosition() const override
+                {
+                    PositionInfo info;
+                    info.setBpm (bpm);
+                    info.setIsPlaying (true);
+                    info.setTimeInSamples (sample);
+                    info.setPpqPosition ((double) sample / 48000.0 * bpm / 60.0);
+                    return info;
+                }
+            } playHead;
+            playHead.bpm = bpm;
+
+            Tavi::TaviAudioProcessor processor;
+            processor.prepareToPlay (48000.0, blockSize);
+            if (bpm > 0.0)
+                processor.setPlayHead (&playHead);
+            auto output = input;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < output.getNumSamples(); start += blockSize)
+            {
+                const int n = std::min (blockSize, output.getNumSamples() - start);
+                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, n);
+                processor.processBlock (block, midi);
+                playHead.sample += n;
+            }
+            return output;
+        }
+
+        static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+        {
+            float worst = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < std::min (a.getNumSamples(), b.getNumSamples()); ++i)
+                    worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+            return worst;
+        }
+
+        std::unique_ptr<juce::AudioBuffer<float>> renderThroughHost (const juce::File& in, const juce::String& name,
+                                                                    const juce::StringArray& options)
+        {
+            const auto out = dir.getChildFile (name);
+            juce::StringArray args { in.getFullPathName(), out.getFullPathName() };
+            args.addArray (options);
+            EXPECT_EQ (runHost (args), 0) << output;
+            double rate = 0.0;
+            auto rendered = readWav (out, rate);
+            EXPECT_NE (rendered, nullptr) << name;
+            return rendered;
+        }
+
         juce::File writeStereoSine (int numSamples)
         {
             auto file = dir.getChildFile ("in.wav");
@@ -178,4 +236,46 @@ TEST_F (Lv2Host, StateTextsAreCheckedBeforeTheyAreDecoded)
         ASSERT_TRUE (restored.restoreStateInformation (saved.getData(), (int) saved.getSize()));
         EXPECT_EQ (restored.getParameters()[4]->getValue() == 0.125f, c.restored);
     }
+}
+
+TEST_F (Lv2Host, HostFeaturesOfEveryKindRenderTheSame)
+{
+    // Block lengths as 4-byte or 8-byte atom:Int (Audacity's), or no options and no bound at all:
+    // blocks longer than the default preparation (4096) are processed in slices of it.
+    const auto in = writeStereoSine (144000);
+    const auto reference = renderThroughHost (in, "reference.wav", { "--block", "4096" });
+    ASSERT_NE (reference, nullptr);
+    ASSERT_GT (reference->getRMSLevel (0, 0, reference->getNumSamples()), 0.01f);
+
+    struct Case { const char* name; juce::StringArray options; };
+    const Case cases[] {
+        { "int64 options", { "--block", "4096", "--options", "int64" } },
+        { "int64 options, unbounded", { "--block", "4096", "--options", "int64", "--bounded", "no" } },
+        { "no options, unbounded, long blocks", { "--block", "8192", "--options", "none", "--bounded", "no" } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto rendered = renderThroughHost (in, juce::String (c.name).replaceCharacter (' ', '_') + ".wav", c.options);
+        ASSERT_NE (rendered, nullptr) << c.name;
+        EXPECT_EQ (rendered->getNumSamples(), 144000) << c.name;
+        EXPECT_EQ (maxDifference (*rendered, *reference), 0.0f) << c.name;
+    }
+}
+
+TEST_F (Lv2Host, KeepsTheHostTempoBetweenPositionEvents)
+{
+    // The host reports 60 BPM, playing, with the first block only: the orbit must stay locked to
+    // 60 BPM (the in-process render with a play head reporting it on every block), not fall back
+    // to 120 BPM after one block.
+    const auto in = writeStereoSine (4 * 48000);
+    const auto hosted = renderThroughHost (in, "tempo.wav", { "--block", "512", "--transport", "60" });
+    ASSERT_NE (hosted, nullptr);
+
+    double rate = 0.0;
+    const auto input = readWav (in, rate);
+    ASSERT_NE (input, nullptr);
+    const auto locked = renderInProcess (*input, 512, 60.0);
+    const auto unlocked = renderInProcess (*input, 512, 120.0);
+    EXPECT_LT (maxDifference (*hosted, locked), 1.0e-4f);
+    EXPECT_GT (maxDifference (*hosted, unlocked), 0.01f) << "the tempo makes a difference to the render";
 }

@@ -36,7 +36,8 @@ TEST (ProcessorShell, HostFacingProperties)
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.25);
     EXPECT_TRUE (p.hasEditor());
     EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
-    EXPECT_EQ (p.getBypassParameter(), nullptr);
+    ASSERT_NE (p.getBypassParameter(), nullptr);
+    EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass")) << "the host's bypass is the bypass parameter";
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (p.getProgramName (99), "Celestial 360 Orbit");
