@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 using namespace Tavi;
 using namespace Tavi::Testing;
@@ -20,7 +19,8 @@ namespace
     constexpr char trailerId[] = "JUCEPrivateData";
     constexpr size_t trailerIdSize = sizeof (trailerId) - 1;
 
-    // The block the wrapper keeps after the plug-in's own state: bypass on or off.
+    // The block the wrapper keeps after the plug-in's state when the plug-in has no bypass
+    // parameter of its own: bypass on or off.
     juce::MemoryBlock privateData (bool bypassed)
     {
         juce::ValueTree tree (trailerId);
@@ -89,16 +89,6 @@ namespace
             return component->setState (&stream) == Steinberg::kResultTrue;
         }
 
-        // The wrapper's bypass, read back from the private data of the state it saves.
-        bool wrapperBypassed()
-        {
-            const auto saved = componentState (*instance);
-            const auto on = privateData (true);
-            const auto offset = saved.getSize() - trailerIdSize - 8 - on.getSize();
-            return saved.getSize() > on.getSize() + trailerIdSize + 8
-                && std::memcmp (static_cast<const char*> (saved.getData()) + offset, on.getData(), on.getSize()) == 0;
-        }
-
         static constexpr float editedRadius = 0.37f;
         std::unique_ptr<juce::AudioPluginInstance> instance;
         Steinberg::Vst::IComponent* component = nullptr;
@@ -107,7 +97,8 @@ namespace
 } // namespace
 
 // Each trailer either restores the plug-in's state or leaves it as it was; none reads outside
-// the block (the sanitizer build checks that), hangs or allocates without bound.
+// the block (the sanitizer build checks that), hangs or allocates without bound. (The private
+// data is never read: the plug-in has a bypass parameter of its own.)
 TEST_F (Vst3StateEntry, TrailersAreReadWithinTheBlock)
 {
     const auto off = privateData (false);
@@ -163,18 +154,7 @@ TEST_F (Vst3StateEntry, TrailersAreReadWithinTheBlock)
 
         setState (c.bytes);
         EXPECT_EQ (radiusIn (componentState (*instance)) == (double) editedRadius, c.restores);
-        EXPECT_FALSE (wrapperBypassed());
     }
-}
-
-TEST_F (Vst3StateEntry, PrivateDataCarriesTheWrapperBypass)
-{
-    ASSERT_TRUE (setState (withTrailer (editedState, privateData (true), privateData (true).getSize())));
-    EXPECT_TRUE (wrapperBypassed());
-    EXPECT_EQ (radiusIn (componentState (*instance)), (double) editedRadius);
-
-    ASSERT_TRUE (setState (baseline));
-    EXPECT_FALSE (wrapperBypassed());
 }
 
 // Hosts hand over states in pieces: every chunk size and both read paths restore the same state.
@@ -188,7 +168,6 @@ TEST_F (Vst3StateEntry, ShortReadsRestoreTheWholeState)
             ASSERT_TRUE (setState (baseline));
             EXPECT_TRUE (setState (whole, sizeable, chunk));
             EXPECT_EQ (radiusIn (componentState (*instance)), (double) editedRadius);
-            EXPECT_TRUE (wrapperBypassed());
         }
 }
 
