@@ -59,7 +59,7 @@ int runBenchTool (int argc, const char* const* argv)
         return 0;
     }
 
-    Tools::catchInterruptions();
+    Tools::catchInterruptions ("tavi-bench");
     juce::ScopedJuceInitialiser_GUI juce;
     const auto formats = formatsToRun (options.quick, options.heavyOnly);
 
@@ -97,8 +97,6 @@ int runBenchTool (int argc, const char* const* argv)
         const auto& workload = workloads.at (f.rate);
         for (const auto& settings : taviMatrix (options.heavyOnly))
         {
-            if (Tools::wasInterrupted())
-                return fail ("interrupted");
             rows.push_back ({ "Tavi", settings, f.rate, f.block, workloadName, measureTavi (settings, workload, f) });
             printRow (rows.back());
         }

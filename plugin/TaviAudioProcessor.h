@@ -59,6 +59,8 @@ public:
     // Plug-in state
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // setStateInformation, saying whether the bytes were a state it took (false: nothing changed).
+    bool restoreStateInformation (const void* data, int sizeInBytes);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace Tavi
 {
@@ -42,6 +43,36 @@ namespace
             else
                 child.removeProperty ("value", nullptr);
         }
+    }
+
+    // Only what a restore reads stays in the parameter tree: the four attributes, the first child
+    // naming each parameter (its id and value) and the three added children. Anything else would
+    // be written back into every later save, and its escaped text can be five times as long.
+    juce::ValueTree withoutUnreadContent (const juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+    {
+        juce::ValueTree kept (root.getType());
+        for (const auto& id : { presetIndexId, isUserPresetId, userPresetNameId, presetModifiedId })
+            if (root.hasProperty (id))
+                kept.setProperty (id, root.getProperty (id), nullptr);
+
+        std::set<juce::String> named;
+        for (const auto& child : root)
+        {
+            if (child.hasType (knobLfosType) || child.hasType (knobLocksType) || child.hasType (midiMappingsType))
+            {
+                kept.appendChild (child.createCopy(), nullptr);
+                continue;
+            }
+            const auto id = child.getProperty ("id").toString();
+            if (parameters.getParameter (id) == nullptr || ! named.insert (id).second)
+                continue;
+            juce::ValueTree param (child.getType());
+            param.setProperty ("id", id, nullptr);
+            if (child.hasProperty ("value"))
+                param.setProperty ("value", child.getProperty ("value"), nullptr);
+            kept.appendChild (param, nullptr);
+        }
+        return kept;
     }
 } // namespace
 
@@ -83,10 +114,16 @@ void TaviAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TaviAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreStateInformation (data, sizeInBytes);
+}
+
+bool TaviAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
+{
     auto tree = readUntrustedXmlFromBinary (data, sizeInBytes);
     if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
-        return;
+        return false;
     keepCurrentValuesForNonFinite (tree, parameters);
+    tree = withoutUnreadContent (tree, parameters);
 
     const int lastPreset = std::max (0, (int) presets.getFactoryBank().size() - 1);
     presets.setIdentity ({ std::clamp ((int) tree.getProperty (presetIndexId, 0), 0, lastPreset),
@@ -112,6 +149,7 @@ void TaviAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     presets.presetModified = restoredModified;
     stateVersion.fetch_add (1);
+    return true;
 }
 
 } // namespace Tavi

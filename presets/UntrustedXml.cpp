@@ -194,6 +194,8 @@ juce::ValueTree readUntrustedXml (const juce::String& text)
 
 juce::ValueTree readUntrustedXmlFromBinary (const void* data, int sizeInBytes)
 {
+    if (sizeInBytes > maxHostStateBytes)
+        return {};
     if (data != nullptr && sizeInBytes > wrapperHeaderSize)
     {
         // The same span getXmlFromBinary takes the text from; the text ends at a zero byte.

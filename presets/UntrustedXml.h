@@ -17,10 +17,15 @@ namespace Tavi
 // - an element with two attributes of one name: the value tree reads the first, writes back
 //   the last, so a saved state would keep a stale value;
 // - bytes in the binary state wrapper that are not well-formed UTF-8: the reader steps past
-//   the end of the text (getXmlFromBinary does not check them).
+//   the end of the text (getXmlFromBinary does not check them);
+// - a binary state larger than maxHostStateBytes, before any of it is read: parsing costs about
+//   twenty times its size in memory.
 
 // The deepest element nesting let through; our own documents nest three deep.
 inline constexpr int maxXmlElementDepth = 32;
+
+// The largest host state read; our own states take a few kilobytes.
+inline constexpr int maxHostStateBytes = 4 * 1024 * 1024;
 
 // juce::parseXML with the refusals above.
 juce::ValueTree readUntrustedXml (const juce::String& text);

@@ -445,18 +445,19 @@ bool ClapPlugin::loadStateForContext (const clap_istream_t& stream, uint32_t con
     if (! readState (stream, bytes))
         return false;
 
+    bool restored = true;
     {
         // Restored values reach the host through the rescan below, not as edits.
         const ParamChangeForwarder::HostChange fromHost (*forwarder);
         if (contextType == CLAP_STATE_CONTEXT_FOR_PRESET)
-            ProcessorAdapter::restoreStateKeepingMidiMappings (*processor, bytes.getData(), (int) bytes.getDataSize());
+            restored = ProcessorAdapter::restoreStateKeepingMidiMappings (*processor, bytes.getData(), (int) bytes.getDataSize());
         else
-            processor->setStateInformation (bytes.getData(), (int) bytes.getDataSize());
+            restored = ProcessorAdapter::restoreState (*processor, bytes.getData(), (int) bytes.getDataSize());
     }
 
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
+    if (restored && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
-    return true;
+    return restored;
 }
 
 uint32_t ClapPlugin::latency() const noexcept

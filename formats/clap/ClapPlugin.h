@@ -7,6 +7,7 @@
 #include "formats/clap/ClapParamChangeForwarder.h"
 #include "formats/clap/ClapParamChangeQueue.h"
 #include "formats/clap/ClapPlayHead.h"
+#include "presets/UntrustedXml.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>
@@ -38,8 +39,9 @@ class ClapPlugin
 public:
     // Largest number of frames handed to the processor at once; longer host blocks are split.
     static constexpr uint32_t maxFramesPerCall = 8192;
-    // Largest state accepted from the host.
-    static constexpr uint64_t maxStateBytes = 64u * 1024u * 1024u;
+    // Largest state accepted from the host: the processor's own cap, so a longer stream is not
+    // read to its end.
+    static constexpr uint64_t maxStateBytes = (uint64_t) maxHostStateBytes;
 
     ClapPlugin (const clap_host_t& host, const clap_plugin_descriptor_t& descriptor);
     ~ClapPlugin();

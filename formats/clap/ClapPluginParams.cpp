@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace Tavi::Clap
 {
@@ -133,8 +134,15 @@ bool ClapPlugin::paramTextToValue (clap_id id, const char* display, double& valu
     if (index < 0 || display == nullptr)
         return false;
 
+    // The host's text is read only when it is well-formed UTF-8: the framework's string functions
+    // step past the end of a malformed one. A kilobyte is more than any value's text.
+    constexpr int maxTextBytes = 1024;
+    const auto length = (int) strnlen (display, (size_t) maxTextBytes + 1);
+    if (length > maxTextBytes || ! juce::CharPointer_UTF8::isValidString (display, length))
+        return false;
+
     const auto* parameter = params[(size_t) index].parameter;
-    auto text = juce::String::fromUTF8 (display).trim();
+    auto text = juce::String::fromUTF8 (display, length).trim();
     if (const auto label = parameter->getLabel(); label.isNotEmpty() && text.endsWithIgnoreCase (label))
         text = text.dropLastCharacters (label.length()).trimEnd();
     if (text.isEmpty())
@@ -153,6 +161,8 @@ bool ClapPlugin::paramTextToValue (clap_id id, const char* display, double& valu
     }
 
     const float normalised = parameter->getValueForText (text);
+    if (! std::isfinite (normalised))
+        return false; // "nan", "inf"
     if (! isNumber && ! (isStepped (*parameter) && parameter->getText (normalised, 0).equalsIgnoreCase (text)))
         return false;
 

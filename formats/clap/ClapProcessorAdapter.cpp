@@ -107,15 +107,20 @@ bool loadPresetFile (juce::AudioProcessor& processor, const juce::File& file)
     return true;
 }
 
-void restoreStateKeepingMidiMappings (juce::AudioProcessor& processor, const void* data, int sizeInBytes)
+bool restoreState (juce::AudioProcessor& processor, const void* data, int sizeInBytes)
+{
+    if (auto* tavi = taviOf (processor))
+        return tavi->restoreStateInformation (data, sizeInBytes);
+    processor.setStateInformation (data, sizeInBytes);
+    return true;
+}
+
+bool restoreStateKeepingMidiMappings (juce::AudioProcessor& processor, const void* data, int sizeInBytes)
 {
     auto* tavi = taviOf (processor);
     auto tree = readUntrustedXmlFromBinary (data, sizeInBytes);
     if (tavi == nullptr || ! tree.isValid())
-    {
-        processor.setStateInformation (data, sizeInBytes); // it refuses what it cannot read
-        return;
-    }
+        return restoreState (processor, data, sizeInBytes); // it refuses what it cannot read
 
     const auto current = tavi->midiTable.writeMappingsTree();
     for (int i = tree.getNumChildren(); --i >= 0;)
@@ -126,7 +131,7 @@ void restoreStateKeepingMidiMappings (juce::AudioProcessor& processor, const voi
     juce::MemoryBlock state;
     if (const auto xml = tree.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, state);
-    tavi->setStateInformation (state.getData(), (int) state.getSize());
+    return tavi->restoreStateInformation (state.getData(), (int) state.getSize());
 }
 
 HostModulation* hostModulationOf (juce::AudioProcessor& processor)

@@ -41,8 +41,11 @@ juce::String presetNameOfFile (const juce::File& file);
 bool loadFactoryPreset (juce::AudioProcessor& processor, int index);
 bool loadPresetFile (juce::AudioProcessor& processor, const juce::File& file);
 
-// Restores a saved state but keeps the current MIDI mappings.
-void restoreStateKeepingMidiMappings (juce::AudioProcessor& processor, const void* data, int sizeInBytes);
+// Restores a saved state; false when the processor refuses the bytes (it then keeps its state).
+bool restoreState (juce::AudioProcessor& processor, const void* data, int sizeInBytes);
+
+// Restores a saved state but keeps the current MIDI mappings; false as restoreState.
+bool restoreStateKeepingMidiMappings (juce::AudioProcessor& processor, const void* data, int sizeInBytes);
 
 // The processor's host modulation offsets, or null for a processor that has none.
 HostModulation* hostModulationOf (juce::AudioProcessor& processor);

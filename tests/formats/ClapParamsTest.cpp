@@ -114,6 +114,7 @@ TEST_F (ClapParams, EveryValueTextReadsBackToTheSameText)
 
 TEST_F (ClapParams, TextToValueReadsTypedTextAndRefusesNonsense)
 {
+    const std::string longText (2000, '1');
     struct Case
     {
         clap_id id;
@@ -128,6 +129,10 @@ TEST_F (ClapParams, TextToValueReadsTypedTextAndRefusesNonsense)
         { ClapIds::sync, "off", true, 0 },         { ClapIds::sync, "maybe", false, 0 },
         { ClapIds::radius, "wide", false, 0 },     { ClapIds::radius, "", false, 0 },
         { 999, "1", false, 0 },
+        // Malformed UTF-8 (the framework's string functions read past its end) and very long text.
+        { ClapIds::sync, "o\xf0", false, 0 },    { ClapIds::freeHz, "3\xc3", false, 0 },
+        { ClapIds::mix, "\x80\x80", false, 0 },   { ClapIds::freeHz, "nan.5 Hz", false, 0 },
+        { ClapIds::freeHz, longText.c_str(), false, 0 },
     };
 
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 #include "formats/ClapTestStreams.h"
 #include "modulation/MidiMapping.h"
 #include "plugin/TaviAudioProcessor.h"
+#include "presets/UntrustedXml.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,20 @@
 
 namespace Tavi::Testing
 {
+
+namespace
+{
+    // A state of the processor's own with a root attribute that takes it past the cap.
+    std::vector<char> stateAboveTheCap()
+    {
+        TaviAudioProcessor processor;
+        auto tree = processor.copyParameterState();
+        tree.setProperty ("junk", juce::String::repeatedString ("x", maxHostStateBytes), nullptr);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), block);
+        return { (const char*) block.getData(), (const char*) block.getData() + block.getSize() };
+    }
+} // namespace
 
 class ClapState : public ClapPluginFixture
 {
@@ -116,8 +131,9 @@ TEST_F (ClapState, BrokenStreamsAndBytesChangeNothing)
     const Case cases[] {
         { "empty", {}, 64, false },
         { "read error", { 'V', 'C', '2', '!' }, -1, false },
-        { "garbage", std::vector<char> (300, 'x'), 64, true },
-        { "truncated header", { 'V', 'C', '2', '!', 10 }, 64, true },
+        { "garbage", std::vector<char> (300, 'x'), 64, false },
+        { "truncated header", { 'V', 'C', '2', '!', 10 }, 64, false },
+        { "a state above the cap", stateAboveTheCap(), 4096, false },
     };
     for (const auto& c : cases)
     {

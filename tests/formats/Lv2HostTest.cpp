@@ -176,6 +176,74 @@ TEST_F (Lv2Host, StateBytesCrossIntoTheLv2Build)
     EXPECT_EQ (restored.makeEngineSettings().mode, 3);
 }
 
+// The text a host keeps for the state is "<size>.<base64 digits>". One whose size the digits
+// cannot fill is refused before anything is decoded (a negative size used to wrap round to a huge
+// allocation); one that decodes to bytes that are not a state, or to a state above the cap,
+// leaves the plug-in as it was.
+TEST_F (Lv2Host, StateTextsAreCheckedBeforeTheyAreDecoded)
+{
+    Tavi::TaviAudioProcessor source;
+    source.setParameterPlain ("radius", 0.125f, true);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const auto valid = state.toBase64Encoding();
+
+    auto big = source.copyParameterState();
+    big.setProperty ("junk", juce::String::repeatedString ("x", 5 << 20), nullptr);
+    juce::MemoryBlock bigState;
+    juce::AudioProcessor::copyXmlToBinary (*big.createXml(), bigState);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock text;
+        bool accepted;
+        bool restored;
+    };
+    const auto bytes = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+    auto withNul = bytes (valid);
+    withNul.append ("\0-5.AAAA", 8);
+
+    const Case cases[] {
+        { "the plug-in's own text", bytes (valid), true, true },
+        { "text after a zero byte", withNul, true, true },
+        { "a negative size", bytes ("-5.AAAAAAAA"), false, false },
+        { "the most negative size", bytes ("-2147483648.AAAAAAAA"), false, false },
+        { "2 GB for eight digits", bytes ("2147483647.AAAAAAAA"), false, false },
+        { "eleven digits of size", bytes ("10000000000.AAAAAAAA"), false, false },
+        { "more bytes than the digits hold", bytes ("7.AAAAAAAA"), false, false },
+        { "no size", bytes (".AAAAAAAA"), false, false },
+        { "no dot", bytes ("1234"), false, false },
+        { "digits that decode to no state", bytes ("6.\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8"), true, false },
+        { "a state above the cap", bytes (bigState.toBase64Encoding()), true, false },
+    };
+
+    const auto in = writeStereoSine (480);
+    const auto out = dir.getChildFile ("out.wav");
+    const auto stateIn = dir.getChildFile ("state-in.txt");
+    const auto stateOut = dir.getChildFile ("state-out.txt");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (stateIn.replaceWithData (c.text.getData(), c.text.getSize()));
+        stateOut.deleteFile();
+        const int exitCode = runHost ({ in.getFullPathName(), out.getFullPathName(), "--state-in", stateIn.getFullPathName(),
+                                        "--state-out", stateOut.getFullPathName() });
+        if (! c.accepted)
+        {
+            EXPECT_EQ (exitCode, 1) << output;
+            EXPECT_TRUE (output.contains ("state restore refused")) << output;
+            continue;
+        }
+        ASSERT_EQ (exitCode, 0) << output;
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (saved.fromBase64Encoding (stateOut.loadFileAsString()));
+        Tavi::TaviAudioProcessor restored;
+        ASSERT_TRUE (restored.restoreStateInformation (saved.getData(), (int) saved.getSize()));
+        EXPECT_EQ (restored.getParameters()[4]->getValue() == 0.125f, c.restored);
+    }
+}
+
 TEST_F (Lv2Host, HostFeaturesOfEveryKindRenderTheSame)
 {
     // Block lengths as 4-byte or 8-byte atom:Int (Audacity's), or no options and no bound at all:

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 // The entry points libFuzzer calls; each target defines both.
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
@@ -67,6 +69,49 @@ inline void checkAcceptedTree (const juce::ValueTree& tree)
     };
     if (tree.isValid())
         check (depthOf (tree) <= maxXmlElementDepth, "accepted XML nests too deep");
+}
+
+// libFuzzer's default input length follows the seeds; each target sets one that reaches its
+// caps (a host state's 4 MB and a little more), unless the command line gives -max_len.
+inline void setDefaultMaxLength (int* argc, char*** argv, std::size_t bytes)
+{
+    static std::vector<std::string> storage;
+    static std::vector<char*> arguments;
+    for (int i = 1; i < *argc; ++i)
+        if (std::string ((*argv)[i]).rfind ("-max_len=", 0) == 0)
+            return;
+    arguments.assign (*argv, *argv + *argc);
+    storage.push_back ("-max_len=" + std::to_string (bytes));
+    arguments.insert (arguments.begin() + 1, storage.back().data());
+    arguments.push_back (nullptr);
+    *argc = (int) arguments.size() - 1;
+    *argv = arguments.data();
+}
+
+inline void checkFinite (const float* samples, int numSamples, const char* what)
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! (std::isfinite (samples[i]) && std::abs (samples[i]) <= 4.0f))
+            fail (what, juce::String (samples[i]) + " at " + juce::String (i));
+}
+
+// A state a plug-in format saved: the processor's document, whose every PARAM naming a
+// parameter holds a finite value inside its range (ranges from the reference processor).
+inline void checkSavedDocument (TaviAudioProcessor& reference, const void* data, std::size_t size)
+{
+    const auto tree = readUntrustedXmlFromBinary (data, (int) size);
+    check (tree.hasType ("TaviState"), "saved state is a document of the processor",
+           juce::String ((int) size) + " bytes");
+    for (const auto& child : tree)
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (reference.parameters.getParameter (child["id"].toString()));
+        if (param == nullptr)
+            continue;
+        const auto value = (double) child["value"];
+        const auto& range = param->getNormalisableRange();
+        if (! (std::isfinite (value) && value >= range.start && value <= range.end))
+            fail ("saved parameter value", child["id"].toString() + " = " + child["value"].toString());
+    }
 }
 
 // Every parameter holds a finite value inside its range.

@@ -1,10 +1,12 @@
 // tavi-render: offline render of an audio file through the Tavi processor, driven as a host would.
 
 #include "plugin/TaviAudioProcessor.h"
+#include "presets/UntrustedXml.h"
 #include "tools/common/Failure.h"
 #include "tools/common/Interruption.h"
 #include "tools/common/PendingOutputFile.h"
 #include "tools/common/ProgressBar.h"
+#include "tools/common/RegularFiles.h"
 #include "tools/render/EditorSnapshot.h"
 #include "tools/render/OfflineRenderer.h"
 #include "tools/render/ProcessorSetup.h"
@@ -20,15 +22,12 @@ namespace
 {
     int fail (const juce::String& message, int code = exitFailure) { return Tools::fail ("tavi-render", message, code); }
 
-    juce::Result readWholeFile (const juce::File& file, juce::MemoryBlock& data)
+    // The largest preset file read (a preset takes a few kilobytes).
+    constexpr size_t maxPresetFileBytes = 1u << 20;
+
+    void warn (const juce::String& message)
     {
-        if (! file.existsAsFile())
-            return juce::Result::fail ("cannot read " + quoted (file) + ": no such file");
-        if (! file.loadFileAsData (data))
-            return juce::Result::fail ("cannot read " + quoted (file));
-        if (data.isEmpty())
-            return juce::Result::fail ("cannot read " + quoted (file) + ": the file is empty");
-        return juce::Result::ok();
+        std::fprintf (stderr, "tavi-render: warning: %s\n", message.replace ("\n", " ").toRawUTF8());
     }
 
     juce::String inputName (const RenderOptions& o)
@@ -66,19 +65,26 @@ namespace
                           : RenderInput::openFile (o.inputFile, o.mono, result);
             if (s.input == nullptr)
                 return result;
+            if (s.input->getLength() < s.input->getClaimedLength())
+            {
+                const auto rate = s.input->getSampleRate();
+                warn (quoted (o.inputFile) + " holds " + juce::String ((double) s.input->getLength() / rate, 3) + " s of the "
+                      + juce::String ((double) s.input->getClaimedLength() / rate, 3)
+                      + " s its header claims; rendering what it holds");
+            }
             if (o.midiFile.has_value())
                 if (auto r = s.midi.load (*o.midiFile, s.input->getSampleRate(), o.bpm); r.failed())
                     return r;
         }
 
         if (o.stateInFile.has_value())
-            if (auto r = readWholeFile (*o.stateInFile, s.stateIn); r.failed())
+            if (auto r = readRegularFile (*o.stateInFile, (size_t) maxHostStateBytes, s.stateIn); r.failed())
                 return r;
 
         if (o.presetFile.has_value())
         {
             juce::MemoryBlock data;
-            if (auto r = readWholeFile (*o.presetFile, data); r.failed())
+            if (auto r = readRegularFile (*o.presetFile, maxPresetFileBytes, data); r.failed())
                 return r;
             s.presetText = data.toString();
         }
@@ -209,6 +215,7 @@ namespace
 
 int runRenderTool (int argc, const char* const* argv)
 {
+    catchInterruptions ("tavi-render");
     RenderOptions options;
     if (auto r = parseRenderOptions (argc, argv, options); r.failed())
         return fail (r.getErrorMessage(), exitBadArgument);
@@ -219,7 +226,6 @@ int runRenderTool (int argc, const char* const* argv)
         return 0;
     }
 
-    catchInterruptions();
     juce::ScopedJuceInitialiser_GUI juce;
     auto processor = std::make_unique<TaviAudioProcessor>();
 

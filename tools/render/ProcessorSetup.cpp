@@ -16,10 +16,8 @@ void syncParameterTree (TaviAudioProcessor& processor)
 
 juce::Result applyHostState (TaviAudioProcessor& processor, const juce::MemoryBlock& state)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType()))
-        return juce::Result::fail ("not a Tavi host state");
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+    if (! processor.restoreStateInformation (state.getData(), (int) state.getSize()))
+        return juce::Result::fail ("not a Tavi host state the plug-in would restore");
     return juce::Result::ok();
 }
 

@@ -13,13 +13,21 @@ namespace Tavi::Tools
 class MidiSchedule
 {
 public:
+    // The largest MIDI file read.
+    static constexpr size_t maxFileBytes = 4u << 20;
+
+    // Reads a regular file of at most maxFileBytes.
     juce::Result load (const juce::File& file, double sampleRate, double bpm);
+
+    // The same from the bytes of a file; what names the bytes in messages.
+    juce::Result loadFromData (const void* data, size_t size, double sampleRate, double bpm, const juce::String& what);
 
     bool isEmpty() const noexcept { return events.empty(); }
     size_t size() const noexcept { return events.size(); }
 
-    // Adds the events of [blockStart, blockStart + numSamples) to the buffer, at their offsets.
-    // Blocks must be asked for in order.
+    // Adds the events of [blockStart, blockStart + numSamples) to the buffer, at their offsets,
+    // after the events it holds (which must be no later than blockStart), in time linear in
+    // their number. Blocks must be asked for in order.
     void fillBlock (juce::MidiBuffer& buffer, juce::int64 blockStart, int numSamples);
 
 private:
