@@ -49,10 +49,11 @@ preset 0 (Radius and Air) running. Each row uses a fresh processor, plays 0.25 s
 and then times S seconds of audio (the block copy is timed with it).
 
   --quick          only the 48 kHz, 512-sample rows
-  --heavy          only the heaviest rows (ORBIT, Mono Bass 110 Hz, Air 1), single and
-                   dual, once with every knob LFO off (exactly those settings) and once
-                   with the preset's LFOs running (the Radius and Air ramps never settle),
-                   at 48 and 96 kHz with 512-sample blocks (with --quick only 48 kHz)
+  --heavy          only the heaviest rows of every mode (Mono Bass 110 Hz, Air 1), single
+                   and dual, once with every knob LFO off (exactly those settings) and
+                   once with the preset's LFOs running (the Radius and Air ramps never
+                   settle), at 48 and 96 kHz with 512-sample blocks (with --quick only
+                   48 kHz); the summary names the slowest row of each mode
   --seconds S      timed audio per row (default 3; the full matrix has )" + juce::String (fullMatrixRowCount()) + R"( rows)
   --denormal       workload for denormal robustness: a loud warm-up, then a very quiet
                    noise tail (peak 1e-37) whose filter states fall into the subnormal range

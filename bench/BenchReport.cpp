@@ -55,6 +55,13 @@ juce::String tableSummary (const std::vector<BenchRow>& rows)
             << ", median " << factorText (list[list.size() / 2]->realtime)
             << ", fastest " << factorText (list.back()->realtime) << "\n";
         out << "  slowest row: " << tableLine (*list.front()).trim() << "\n";
+
+        std::map<int, const BenchRow*> slowestOfMode;
+        for (const auto* r : list)
+            if (r->tavi.has_value() && slowestOfMode.count (r->tavi->mode) == 0)
+                slowestOfMode[r->tavi->mode] = r;
+        for (const auto& [mode, r] : slowestOfMode)
+            out << "  slowest " << modeName (mode) << ": " << tableLine (*r).trim() << "\n";
     }
     return out;
 }

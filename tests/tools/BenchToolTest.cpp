@@ -85,3 +85,28 @@ TEST (BenchTool, RefusesBadArgumentsWithOneLine)
         EXPECT_TRUE (scratch.fileNames().isEmpty());
     }
 }
+
+// The heavy rows cover every mode, and the summary names the slowest row of each.
+TEST (BenchTool, HeavyRunCoversEveryModeAndNamesItsSlowest)
+{
+    ScratchFolder scratch;
+    const auto json = scratch.file ("rows.json");
+    const auto run = runTool (benchCommand ({ "--heavy", "--quick", "--seconds", "0.02", "--json", json.getFullPathName() }),
+                              Stream::stdOut);
+    ASSERT_TRUE (run.finished);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto rows = juce::JSON::parse (json);
+    ASSERT_TRUE (rows.isArray());
+    ASSERT_EQ (rows.size(), 6 * 2 * 2);
+
+    std::set<juce::String> modes;
+    for (const auto& row : *rows.getArray())
+    {
+        EXPECT_TRUE ((bool) row["crossover"]);
+        EXPECT_EQ ((int) row["air"], 1);
+        modes.insert (row["mode"].toString());
+    }
+    EXPECT_EQ ((int) modes.size(), 6);
+    for (const auto& mode : modes)
+        EXPECT_TRUE (run.output.contains ("slowest " + mode + ": Tavi")) << mode << "\n" << run.output;
+}
