@@ -62,6 +62,7 @@ TEST (BenchTool, HostsPluginModules)
         EXPECT_EQ (hosted["plugin"].toString(), juce::String ("Tavi (") + c.format + ")");
         EXPECT_TRUE (hosted["mode"].isVoid());
         EXPECT_GT ((double) hosted["realtime"], 0.0);
+        EXPECT_EQ (hosted["output"].toString(), "processed");
     }
 }
 
@@ -109,4 +110,37 @@ TEST (BenchTool, HeavyRunCoversEveryModeAndNamesItsSlowest)
     EXPECT_EQ ((int) modes.size(), 6);
     for (const auto& mode : modes)
         EXPECT_TRUE (run.output.contains ("slowest " + mode + ": Tavi")) << mode << "\n" << run.output;
+}
+
+// A hosted plug-in whose output is silent or its input unchanged is flagged, not counted as a
+// speed result: Debian's synth plays nothing without notes, its equaliser is flat by default.
+TEST (BenchTool, FlagsSilentAndUnchangedHostedOutput)
+{
+    struct Case
+    {
+        const char* path;
+        const char* output;
+        const char* note;
+    };
+    const Case cases[] {
+        { "/usr/lib/lv2/a-fluidsynth.lv2", "silent", "(silent output: not a speed result)" },
+        { "/usr/lib/lv2/a-eq.lv2", "input", "(output equals input: not a speed result)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        if (! juce::File (c.path).isDirectory())
+            GTEST_SKIP() << c.path << " is not installed";
+        ScratchFolder scratch;
+        const auto json = scratch.file ("rows.json");
+        const auto run = runTool (benchCommand ({ "--heavy", "--quick", "--seconds", "0.02", "--plugin", c.path, "--json", json.getFullPathName() }),
+                                  Stream::stdOut);
+        ASSERT_TRUE (run.finished);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto rows = juce::JSON::parse (json);
+        ASSERT_TRUE (rows.isArray());
+        EXPECT_EQ (rows[rows.size() - 1]["output"].toString(), c.output);
+        EXPECT_EQ (rows[0]["output"].toString(), "processed") << "Tavi's own rows";
+        EXPECT_TRUE (run.output.contains (c.note)) << run.output;
+    }
 }
