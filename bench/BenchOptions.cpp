@@ -38,7 +38,7 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
 
 juce::String benchUsage()
 {
-    return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--denormal] [--json FILE] [--plugin PATH]...
+    return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--denormal] [--json FILE] [--plugin PATH[#NAME]]...
 
 Measures the real-time factor (audio seconds per CPU second of the calling thread) of
 processBlock of the Tavi processor for every motion mode, single/dual, crossover on/off
@@ -62,9 +62,11 @@ output is silent or equals its input says so: it is not a speed result.
                    mode, dual, crossover, air, lfos, rate, block, workload, realtime and
                    output (processed, silent or input)
                    (the Tavi settings are null for hosted plug-ins)
-  --plugin PATH    also time a VST3 module (.vst3), an LV2 bundle (.lv2 folder) or an LV2
+  --plugin PATH[#NAME]
+                   also time a VST3 module (.vst3), an LV2 bundle (.lv2 folder) or an LV2
                    plug-in URI with its default settings on the same workload, rates and
-                   blocks (repeatable); of a module with several plug-ins, the first.
+                   blocks (repeatable); of a module with several plug-ins, the first,
+                   or with PATH#NAME the one of that name or LV2 URI.
                    Only the calling thread's CPU time is counted, so work a plug-in
                    moves to its own threads is not.
   --help           this text

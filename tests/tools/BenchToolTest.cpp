@@ -144,3 +144,29 @@ TEST (BenchTool, FlagsSilentAndUnchangedHostedOutput)
         EXPECT_TRUE (run.output.contains (c.note)) << run.output;
     }
 }
+
+// PATH#NAME picks one plug-in of a bundle of several (Debian's compressor has a mono and a
+// stereo one) by name or URI, and an unknown name is refused with the names it holds.
+TEST (BenchTool, PicksOnePluginOfABundleByName)
+{
+    const juce::String bundle = "/usr/lib/lv2/a-comp.lv2";
+    if (! juce::File (bundle).isDirectory())
+        GTEST_SKIP() << bundle << " is not installed";
+
+    for (const auto& [selector, name] : { std::pair { "#ACE Compressor (stereo)", "ACE Compressor (stereo) (LV2)" },
+                                          std::pair { "#urn:ardour:a-comp", "ACE Compressor (LV2)" } })
+    {
+        SCOPED_TRACE (selector);
+        ScratchFolder scratch;
+        const auto rows = runBenchJson (scratch, { "--plugin", bundle + selector });
+        ASSERT_TRUE (rows.isArray());
+        EXPECT_EQ (rows[rows.size() - 1]["plugin"].toString(), name);
+    }
+
+    const auto run = runTool (benchCommand ({ "--quick", "--plugin", bundle + "#nope" }));
+    ASSERT_TRUE (run.finished);
+    EXPECT_NE (run.exitCode, 0);
+    ASSERT_EQ (run.lines().size(), 1) << run.output;
+    EXPECT_TRUE (run.lines()[0].contains ("no plug-in named 'nope'")) << run.output;
+    EXPECT_TRUE (run.lines()[0].contains ("ACE Compressor (stereo)")) << run.output;
+}
