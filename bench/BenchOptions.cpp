@@ -1,5 +1,6 @@
 #include "bench/BenchOptions.h"
 #include "bench/BenchMatrix.h"
+#include "bench/BenchPeers.h"
 #include "tools/common/CommandLine.h"
 
 namespace Tavi::Bench
@@ -8,7 +9,7 @@ namespace Tavi::Bench
 juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions& o)
 {
     static const std::vector<Tools::OptionSpec> specs {
-        { "help" }, { "quick" }, { "heavy" }, { "denormal" }, { "seconds", true }, { "json", true }, { "plugin", true, true },
+        { "help" }, { "quick" }, { "heavy" }, { "denormal" }, { "seconds", true }, { "json", true }, { "plugin", true, true }, { "peers" },
     };
 
     Tools::CommandLine cl;
@@ -33,12 +34,14 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
     if (cl.has ("json"))
         o.jsonFile = juce::File::getCurrentWorkingDirectory().getChildFile (cl.value ("json"));
     o.plugins = cl.all ("plugin");
+    if (cl.has ("peers"))
+        o.plugins.addArray (installedPeers());
     return juce::Result::ok();
 }
 
 juce::String benchUsage()
 {
-    return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--denormal] [--json FILE] [--plugin PATH[#NAME]]...
+    return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--denormal] [--json FILE] [--plugin PATH[#NAME]]... [--peers]
 
 Measures the real-time factor (audio seconds per CPU second of the calling thread) of
 processBlock of the Tavi processor for every motion mode, single/dual, crossover on/off
@@ -69,6 +72,9 @@ output is silent or equals its input says so: it is not a speed result.
                    or with PATH#NAME the one of that name or LV2 URI.
                    Only the calling thread's CPU time is counted, so work a plug-in
                    moves to its own threads is not.
+  --peers          also time the Debian peers installed (the rotary speaker of
+                   calf-plugins, the head filter of zam-plugins); the summary gives each
+                   hosted plug-in's speed relative to Tavi's slowest row
   --help           this text
 )";
 }

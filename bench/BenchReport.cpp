@@ -67,6 +67,12 @@ juce::String tableSummary (const std::vector<BenchRow>& rows)
             << ", median " << factorText (list[list.size() / 2]->realtime)
             << ", fastest " << factorText (list.back()->realtime) << "\n";
         out << "  slowest row: " << tableLine (*list.front()).trim() << "\n";
+        if (name != "Tavi" && byPlugin.count ("Tavi") > 0)
+        {
+            const auto& tavi = byPlugin.at ("Tavi");
+            const auto slowestTavi = std::min_element (tavi.begin(), tavi.end(), [] (auto* a, auto* b) { return a->realtime < b->realtime; });
+            out << "  " << juce::String (list.front()->realtime / (*slowestTavi)->realtime, 2) << " times as fast as Tavi's slowest row\n";
+        }
 
         std::map<int, const BenchRow*> slowestOfMode;
         for (const auto* r : list)

@@ -170,3 +170,35 @@ TEST (BenchTool, PicksOnePluginOfABundleByName)
     EXPECT_TRUE (run.lines()[0].contains ("no plug-in named 'nope'")) << run.output;
     EXPECT_TRUE (run.lines()[0].contains ("ACE Compressor (stereo)")) << run.output;
 }
+
+// --peers times the Debian peers installed beside Tavi, checks their output and gives ratios.
+TEST (BenchTool, TimesTheInstalledPeers)
+{
+    const std::pair<const char*, const char*> peers[] { { "/usr/lib/lv2/calf.lv2", "Calf Rotary Speaker (LV2)" },
+                                                        { "/usr/lib/lv2/ZamHeadX2.lv2", "ZamHeadX2 (LV2)" } };
+    std::set<juce::String> expected;
+    for (const auto& [bundle, name] : peers)
+        if (juce::File (bundle).isDirectory())
+            expected.insert (name);
+    if (expected.empty())
+        GTEST_SKIP() << "no peer installed";
+
+    ScratchFolder scratch;
+    const auto json = scratch.file ("rows.json");
+    const auto run = runTool (benchCommand ({ "--heavy", "--quick", "--seconds", "0.02", "--peers", "--json", json.getFullPathName() }),
+                              Stream::stdOut);
+    ASSERT_TRUE (run.finished);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto rows = juce::JSON::parse (json);
+    ASSERT_TRUE (rows.isArray());
+
+    std::set<juce::String> hosted;
+    for (const auto& row : *rows.getArray())
+        if (row["mode"].isVoid())
+        {
+            hosted.insert (row["plugin"].toString());
+            EXPECT_EQ (row["output"].toString(), "processed") << row["plugin"].toString();
+        }
+    EXPECT_EQ (hosted, expected);
+    EXPECT_EQ (run.output.indexOf ("times as fast as Tavi's slowest row") >= 0, true) << run.output;
+}
