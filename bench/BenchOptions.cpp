@@ -74,7 +74,8 @@ output is silent or equals its input says so: it is not a speed result.
                    moves to its own threads is not.
   --peers          also time the Debian peers installed (the rotary speaker of
                    calf-plugins, the head filter of zam-plugins); the summary gives each
-                   hosted plug-in's speed relative to Tavi's slowest row
+                   hosted plug-in's slowest row relative to Tavi's slowest
+                   at the same rate and block
   --help           this text
 )";
 }

@@ -69,9 +69,14 @@ juce::String tableSummary (const std::vector<BenchRow>& rows)
         out << "  slowest row: " << tableLine (*list.front()).trim() << "\n";
         if (name != "Tavi" && byPlugin.count ("Tavi") > 0)
         {
-            const auto& tavi = byPlugin.at ("Tavi");
-            const auto slowestTavi = std::min_element (tavi.begin(), tavi.end(), [] (auto* a, auto* b) { return a->realtime < b->realtime; });
-            out << "  " << juce::String (list.front()->realtime / (*slowestTavi)->realtime, 2) << " times as fast as Tavi's slowest row\n";
+            // Against Tavi's slowest row at the same rate and block.
+            const BenchRow* slowestTavi = nullptr;
+            for (const auto* t : byPlugin.at ("Tavi"))
+                if (t->rate == list.front()->rate && t->block == list.front()->block && (slowestTavi == nullptr || t->realtime < slowestTavi->realtime))
+                    slowestTavi = t;
+            if (slowestTavi != nullptr)
+                out << "  " << juce::String (list.front()->realtime / slowestTavi->realtime, 2)
+                    << " times as fast as Tavi's slowest row at the same rate and block\n";
         }
 
         std::map<int, const BenchRow*> slowestOfMode;
