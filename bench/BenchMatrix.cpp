@@ -22,9 +22,10 @@ std::vector<TaviSettings> taviMatrix (bool heavyOnly)
     std::vector<TaviSettings> list;
     if (heavyOnly)
     {
-        for (const bool lfos : { false, true })
-            for (const bool dual : { false, true })
-                list.push_back ({ 0, dual, true, true, lfos });
+        for (int mode = 0; mode < numMotionModes; ++mode)
+            for (const bool lfos : { false, true })
+                for (const bool dual : { false, true })
+                    list.push_back ({ mode, dual, true, true, lfos });
         return list;
     }
     for (int mode = 0; mode < numMotionModes; ++mode)

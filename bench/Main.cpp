@@ -25,7 +25,7 @@ namespace
 
     int fail (const juce::String& message, int code = exitFailure) { return Tools::fail ("tavi-bench", message, code); }
 
-    double measureTavi (const TaviSettings& s, const Workload& workload, const Format& f)
+    Measurement measureTavi (const TaviSettings& s, const Workload& workload, const Format& f)
     {
         TaviAudioProcessor processor;
         Tools::setUpHostLayout (processor, 2, f.rate, f.block, false);
@@ -97,13 +97,15 @@ int runBenchTool (int argc, const char* const* argv)
         const auto& workload = workloads.at (f.rate);
         for (const auto& settings : taviMatrix (options.heavyOnly))
         {
-            rows.push_back ({ "Tavi", settings, f.rate, f.block, workloadName, measureTavi (settings, workload, f) });
+            const auto m = measureTavi (settings, workload, f);
+            rows.push_back ({ "Tavi", settings, f.rate, f.block, workloadName, m.realtime, m.output });
             printRow (rows.back());
         }
         for (auto& plugin : plugins)
         {
+            const auto m = measureRealtimeFactor (*plugin, workload, f.rate, f.block);
             rows.push_back ({ plugin->getName() + " (" + plugin->getPluginDescription().pluginFormatName + ")", std::nullopt, f.rate, f.block, workloadName,
-                              measureRealtimeFactor (*plugin, workload, f.rate, f.block) });
+                              m.realtime, m.output });
             printRow (rows.back());
         }
     }

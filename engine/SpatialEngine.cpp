@@ -161,8 +161,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
                 lines.write (0, (mid + side) + (hiL[n] - (mid + side)) * share);
                 lines.write (1, (mid - side) + (hiL[n] - (mid - side)) * share);
             }
-            lines.write (2, hiR[n]);
-            lines.write (3, hiR[n]);
+            lines.write (2, hiR[n]); // and line 3, which shares its store
             earStage.render<4> (lines, chunk.placement, n).store (chunk.ears[n]);
         }
         lines.advance();

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   sox
   ardour
+  calf-plugins zam-plugins
   libmysofa-dev libmysofa1
   gstreamer1.0-tools gstreamer1.0-plugins-bad
   qtractor
