@@ -1,4 +1,5 @@
 #include "presets/PresetManager.h"
+#include "presets/AtomicFileWriter.h"
 #include "modulation/KnobLfoTree.h"
 #include "params/ParameterLayout.h"
 #include "presets/PresetNaming.h"
@@ -26,11 +27,6 @@ namespace
     juce::File userPresetFile (const juce::String& legalName)
     {
         return presetFileIn (PresetManager::getUserPresetFolder(), legalName);
-    }
-
-    bool writeText (const juce::File& file, const juce::String& text)
-    {
-        return file.replaceWithText (text, false, false, lineEnd);
     }
 
     void replaceChild (juce::ValueTree& parent, const juce::ValueTree& child)
@@ -65,6 +61,13 @@ void PresetManager::setIdentity (const PresetIdentity& newIdentity)
 {
     const std::scoped_lock sl (identityLock);
     identity = newIdentity;
+}
+
+// Every user file write goes through here: atomic and durable, with the lines ending as before.
+bool PresetManager::writeText (const juce::File& file, const juce::String& text)
+{
+    const auto normalised = text.replace ("\r\n", "\n").replace ("\n", lineEnd);
+    return writeFileAtomically (file, normalised, lastFailure);
 }
 
 void PresetManager::makeUserPresetCurrent (const juce::String& name)
@@ -192,12 +195,18 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     // legalPresetName gives a name that is its own legal form, so the file is named by it.
     const auto safeName = legalPresetName (name);
     if (safeName.isEmpty())
+    {
+        lastFailure = "the name is empty";
         return false;
+    }
 
     const auto text = buildPresetXml();
     const auto file = userPresetFile (safeName);
     if (file == juce::File() || text.isEmpty())
+    {
+        lastFailure = "the name cannot be used for a file";
         return false;
+    }
 
     if (! writeText (file, text))
         return false;
@@ -239,9 +248,10 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
         return false;
 
     const bool deleted = file.deleteFile();
+    lastFailure = deleted ? juce::String() : juce::String ("could not delete the file");
 
-    favourites.erase (userKeyPrefix + safeName);
-    saveFavourites();
+    if (favourites.erase (userKeyPrefix + safeName) > 0)
+        saveFavourites(); // a failure stays in lastFailure; the preset is gone all the same
 
     if (deleted)
     {
@@ -291,12 +301,12 @@ void PresetManager::loadFavourites()
             favourites.insert (key);
 }
 
-void PresetManager::saveFavourites()
+bool PresetManager::saveFavourites()
 {
     juce::String text;
     for (const auto& key : favourites)
         text << key << "\n";
-    writeText (getAppDataFolder().getChildFile (favouritesFileName), text);
+    return writeText (getAppDataFolder().getChildFile (favouritesFileName), text);
 }
 
 bool PresetManager::toggleFavourite (const juce::String& key)
@@ -310,8 +320,15 @@ bool PresetManager::toggleFavourite (const juce::String& key)
     else
         favourites.insert (key);
 
-    saveFavourites();
-    return nowFavourite;
+    if (saveFavourites())
+        return nowFavourite;
+
+    // The file still holds the old state: so does memory.
+    if (nowFavourite)
+        favourites.erase (key);
+    else
+        favourites.insert (key);
+    return ! nowFavourite;
 }
 
 juce::File PresetManager::getAppDataFolder()

@@ -79,20 +79,25 @@ public:
     const std::set<juce::String>& getFavourites() const noexcept { return favourites; }
     bool isFavourite (const juce::String& key) const { return key.isNotEmpty() && favourites.count (key) > 0; }
     void loadFavourites();
-    void saveFavourites();
-    bool toggleFavourite (const juce::String& key);
+    bool saveFavourites();
+    bool toggleFavourite (const juce::String& key); // the key's state afterwards; unchanged when the write fails
+
+    // Why the last save, delete or favourites write failed (one short sentence); empty after a success.
+    juce::String getLastFailure() const { return lastFailure; }
 
     std::atomic<bool> presetModified { false };
     std::atomic<bool> suppressModified { false }; // while set, parameter changes leave presetModified alone
 
 private:
     void makeUserPresetCurrent (const juce::String& name);
+    bool writeText (const juce::File& file, const juce::String& text);
 
     ParameterWriter& parameters;
     KnobLfoBank& lfos;
     KnobLocks& locks;
     const std::vector<FactoryPreset> factoryPresets;
     std::set<juce::String> favourites;
+    juce::String lastFailure;
 
     mutable std::mutex identityLock;
     PresetIdentity identity;
