@@ -17,10 +17,17 @@ namespace
     constexpr const char* favouritesFileName = "favorites.txt";
     constexpr const char* lineEnd = "\r\n";
 
-    juce::File createdFolder (const juce::File& folder)
+    // A crash between write and rename leaves a writer's temporary file; one older than this
+    // belongs to no write still running.
+    constexpr juce::int64 leftoverAgeMs = 60 * 1000;
+
+    void removeLeftoverTemporaries (const juce::File& folder)
     {
-        folder.createDirectory();
-        return folder;
+        const auto now = juce::Time::getCurrentTime();
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String (atomicWriteTemporaryPrefix) + "*",
+                                                                juce::File::findFiles))
+            if ((now - entry.getModificationTime()).inMilliseconds() > leftoverAgeMs)
+                entry.getFile().deleteFile();
     }
 
     // Every preset file operation goes through this: a refused name gives an invalid File.
@@ -47,6 +54,8 @@ namespace
 PresetManager::PresetManager (ParameterWriter& p, KnobLfoBank& l, KnobLocks& k)
     : parameters (p), lfos (l), locks (k), factoryPresets (makeFactoryBank())
 {
+    removeLeftoverTemporaries (getAppDataFolder());
+    removeLeftoverTemporaries (getUserPresetFolder());
     loadFavourites();
 }
 
@@ -229,6 +238,11 @@ juce::String PresetManager::suggestUserPresetName() const
 juce::String PresetManager::saveAsNewUserPreset (bool addToFavourites)
 {
     const auto name = legalPresetName (suggestUserPresetName()); // the name saveUserPreset makes current
+    if (userPresetFile (name).exists())
+    {
+        lastFailure = "no free name for a new preset";
+        return {};
+    }
     if (! saveUserPreset (name))
         return {};
 
@@ -273,7 +287,8 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
 
 std::vector<UserPresetInfo> PresetManager::listUserPresets() const
 {
-    auto files = getUserPresetFolder().findChildFiles (juce::File::findFiles, false,
+    // Hidden files are skipped: a writer's temporary files and anything else not saved as a preset.
+    auto files = getUserPresetFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
                                                        juce::String ("*") + userPresetExtension);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compare (b.getFullPathName()) < 0;
@@ -333,14 +348,15 @@ bool PresetManager::toggleFavourite (const juce::String& key)
 
 juce::File PresetManager::getAppDataFolder()
 {
-    return createdFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                              .getChildFile ("Tobrel")
-                              .getChildFile ("Tavi"));
+    // Not created here: reading leaves the disk alone, and the file writer makes the folders it needs.
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Tobrel")
+        .getChildFile ("Tavi");
 }
 
 juce::File PresetManager::getUserPresetFolder()
 {
-    return createdFolder (getAppDataFolder().getChildFile ("UserPresets"));
+    return getAppDataFolder().getChildFile ("UserPresets");
 }
 
 } // namespace Tavi
