@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 #include "presets/AtomicFileWriter.h"
+#include "presets/UserFileReader.h"
 #include "modulation/KnobLfoTree.h"
 #include "params/ParameterLayout.h"
 #include "presets/PresetNaming.h"
@@ -52,7 +53,9 @@ namespace
 } // namespace
 
 PresetManager::PresetManager (ParameterWriter& p, KnobLfoBank& l, KnobLocks& k)
-    : parameters (p), lfos (l), locks (k), factoryPresets (makeFactoryBank())
+    : parameters (p), lfos (l), locks (k), factoryPresets (makeFactoryBank()),
+      // One lock per user data folder, so that separate homes (tests, other users) never wait on each other.
+      userDataLock ("Tavi-" + juce::String::toHexString (getAppDataFolder().getFullPathName().hashCode64()))
 {
     removeLeftoverTemporaries (getAppDataFolder());
     removeLeftoverTemporaries (getUserPresetFolder());
@@ -180,7 +183,10 @@ bool PresetManager::loadUserPreset (const juce::String& name, bool notify)
     if (file == juce::File())
         return false;
 
-    const auto text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    juce::MemoryBlock bytes;
+    juce::String reason;
+    const auto text = (file.exists() && readRegularFile (file, maxUserFileBytes, bytes, reason)) ? bytes.toString()
+                                                                                              : juce::String();
     if (text.isEmpty() || ! applyPresetXml (text, notify))
         return false;
 
@@ -217,7 +223,11 @@ bool PresetManager::saveUserPreset (const juce::String& name)
         return false;
     }
 
-    if (! writeText (file, text))
+    if (! lockUserData())
+        return false;
+    const bool written = writeText (file, text);
+    userDataLock.exit();
+    if (! written)
         return false;
 
     makeUserPresetCurrent (safeName);
@@ -247,10 +257,7 @@ juce::String PresetManager::saveAsNewUserPreset (bool addToFavourites)
         return {};
 
     if (addToFavourites)
-    {
-        favourites.insert (userKeyPrefix + name);
-        saveFavourites();
-    }
+        setFavourite (userKeyPrefix + name, true);
     return name;
 }
 
@@ -261,11 +268,14 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
     if (safeName.isEmpty() || file == juce::File())
         return false;
 
+    if (! lockUserData())
+        return false;
     const bool deleted = file.deleteFile();
+    userDataLock.exit();
     lastFailure = deleted ? juce::String() : juce::String ("could not delete the file");
 
-    if (favourites.erase (userKeyPrefix + safeName) > 0)
-        saveFavourites(); // a failure stays in lastFailure; the preset is gone all the same
+    if (isFavourite (userKeyPrefix + safeName))
+        setFavourite (userKeyPrefix + safeName, false); // a failure stays in lastFailure; the preset is gone all the same
 
     if (deleted)
     {
@@ -302,48 +312,153 @@ std::vector<UserPresetInfo> PresetManager::listUserPresets() const
 }
 
 //==============================================================================
+namespace
+{
+    // The length of the start of a line that is valid UTF-8 without NUL: a bad byte ends its line.
+    size_t validLineLength (const unsigned char* p, size_t n)
+    {
+        size_t i = 0;
+        while (i < n)
+        {
+            const unsigned c = p[i];
+            size_t extra = 0;
+            if (c == 0)
+                return i;
+            if (c < 0x80)
+                extra = 0;
+            else if (c >= 0xc2 && c <= 0xdf)
+                extra = 1;
+            else if (c >= 0xe0 && c <= 0xef)
+                extra = 2;
+            else if (c >= 0xf0 && c <= 0xf4)
+                extra = 3;
+            else
+                return i;
+            for (size_t k = 1; k <= extra; ++k)
+                if (i + k >= n || (p[i + k] & 0xc0) != 0x80)
+                    return i;
+            // No overlong three-byte forms, surrogates or code points past U+10FFFF.
+            if ((c == 0xe0 && p[i + 1] < 0xa0) || (c == 0xed && p[i + 1] >= 0xa0) || (c == 0xf0 && p[i + 1] < 0x90)
+                || (c == 0xf4 && p[i + 1] >= 0x90))
+                return i;
+            i += extra + 1;
+        }
+        return i;
+    }
+
+    bool hasOnlyKeyCharacters (const juce::String& key)
+    {
+        for (auto p = key.getCharPointer(); ! p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); c < 0x20 || c == 0x7f)
+                return false;
+        return true;
+    }
+} // namespace
+
+bool PresetManager::readFavouritesFile (std::set<juce::String>& keys)
+{
+    keys.clear();
+    juce::MemoryBlock bytes;
+    const auto file = getAppDataFolder().getChildFile (favouritesFileName);
+    if (! file.exists() && ! file.isSymbolicLink())
+        return true;
+    if (! readRegularFile (file, maxUserFileBytes, bytes, lastFailure))
+    {
+        lastFailure = "favorites.txt: " + lastFailure;
+        return false;
+    }
+
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const size_t size = bytes.getSize();
+    for (size_t lineStart = 0; lineStart < size;)
+    {
+        size_t lineEnd = lineStart;
+        while (lineEnd < size && data[lineEnd] != '\n')
+            ++lineEnd;
+
+        const auto valid = validLineLength (data + lineStart, lineEnd - lineStart);
+        const auto key = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + lineStart), (int) valid).trim();
+        if (key.isNotEmpty() && hasOnlyKeyCharacters (key))
+            keys.insert (key);
+        lineStart = lineEnd + 1;
+    }
+    return true;
+}
+
+bool PresetManager::writeFavouritesFile (const std::set<juce::String>& keys)
+{
+    juce::MemoryOutputStream text;
+    for (const auto& key : keys)
+    {
+        text.write (key.toRawUTF8(), key.getNumBytesAsUTF8());
+        text.write (lineEnd, 2);
+    }
+    return writeFileAtomically (getAppDataFolder().getChildFile (favouritesFileName), text.getData(), text.getDataSize(),
+                                lastFailure);
+}
+
+bool PresetManager::lockUserData()
+{
+    if (userDataLock.enter (5000))
+        return true;
+    lastFailure = "another program holds the preset folder";
+    return false;
+}
+
 void PresetManager::loadFavourites()
 {
-    favourites.clear();
-    const auto file = getAppDataFolder().getChildFile (favouritesFileName);
-    if (! file.existsAsFile())
-        return;
-
-    juce::StringArray lines;
-    file.readLines (lines);
-    for (const auto& line : lines)
-        if (const auto key = line.trim(); key.isNotEmpty())
-            favourites.insert (key);
+    readFavouritesFile (favourites);
 }
 
 bool PresetManager::saveFavourites()
 {
-    juce::String text;
-    for (const auto& key : favourites)
-        text << key << "\n";
-    return writeText (getAppDataFolder().getChildFile (favouritesFileName), text);
+    if (! lockUserData())
+        return false;
+    const bool ok = writeFavouritesFile (favourites);
+    userDataLock.exit();
+    return ok;
+}
+
+bool PresetManager::setFavourite (const juce::String& key, bool on)
+{
+    const auto cleanKey = key.trim();
+    if (cleanKey.isEmpty() || ! hasOnlyKeyCharacters (cleanKey))
+    {
+        lastFailure = "not a usable favourite key";
+        return false;
+    }
+    if (! lockUserData())
+        return false;
+
+    // A file that cannot be read is never replaced: its keys would be lost.
+    std::set<juce::String> keys;
+    bool ok = readFavouritesFile (keys);
+    if (ok)
+    {
+        if (on)
+            keys.insert (cleanKey);
+        else
+            keys.erase (cleanKey);
+        ok = writeFavouritesFile (keys);
+        if (ok)
+            favourites = std::move (keys);
+        else if (juce::String why = lastFailure; readFavouritesFile (keys)) // what the file still holds
+        {
+            favourites = std::move (keys);
+            lastFailure = why;
+        }
+    }
+    userDataLock.exit();
+    return ok;
 }
 
 bool PresetManager::toggleFavourite (const juce::String& key)
 {
     if (key.isEmpty())
         return false;
-
-    bool nowFavourite = true;
-    if (favourites.erase (key) > 0)
-        nowFavourite = false;
-    else
-        favourites.insert (key);
-
-    if (saveFavourites())
-        return nowFavourite;
-
-    // The file still holds the old state: so does memory.
-    if (nowFavourite)
-        favourites.erase (key);
-    else
-        favourites.insert (key);
-    return ! nowFavourite;
+    const bool wanted = ! isFavourite (key);
+    setFavourite (key, wanted);
+    return isFavourite (key);
 }
 
 juce::File PresetManager::getAppDataFolder()
