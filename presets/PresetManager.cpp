@@ -1,4 +1,6 @@
 #include "presets/PresetManager.h"
+#include "presets/AtomicFileWriter.h"
+#include "presets/UserFileReader.h"
 #include "modulation/KnobLfoTree.h"
 #include "params/ParameterLayout.h"
 #include "presets/PresetNaming.h"
@@ -16,21 +18,23 @@ namespace
     constexpr const char* favouritesFileName = "favorites.txt";
     constexpr const char* lineEnd = "\r\n";
 
-    juce::File createdFolder (const juce::File& folder)
+    // A crash between write and rename leaves a writer's temporary file; one older than this
+    // belongs to no write still running.
+    constexpr juce::int64 leftoverAgeMs = 60 * 1000;
+
+    void removeLeftoverTemporaries (const juce::File& folder)
     {
-        folder.createDirectory();
-        return folder;
+        const auto now = juce::Time::getCurrentTime();
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String (atomicWriteTemporaryPrefix) + "*",
+                                                                juce::File::findFiles))
+            if ((now - entry.getModificationTime()).inMilliseconds() > leftoverAgeMs)
+                entry.getFile().deleteFile();
     }
 
     // Every preset file operation goes through this: a refused name gives an invalid File.
     juce::File userPresetFile (const juce::String& legalName)
     {
         return presetFileIn (PresetManager::getUserPresetFolder(), legalName);
-    }
-
-    bool writeText (const juce::File& file, const juce::String& text)
-    {
-        return file.replaceWithText (text, false, false, lineEnd);
     }
 
     void replaceChild (juce::ValueTree& parent, const juce::ValueTree& child)
@@ -49,8 +53,12 @@ namespace
 } // namespace
 
 PresetManager::PresetManager (ParameterWriter& p, KnobLfoBank& l, KnobLocks& k)
-    : parameters (p), lfos (l), locks (k), factoryPresets (makeFactoryBank())
+    : parameters (p), lfos (l), locks (k), factoryPresets (makeFactoryBank()),
+      // One lock per user data folder, so that separate homes (tests, other users) never wait on each other.
+      userDataLock ("Tavi-" + juce::String::toHexString (getAppDataFolder().getFullPathName().hashCode64()))
 {
+    removeLeftoverTemporaries (getAppDataFolder());
+    removeLeftoverTemporaries (getUserPresetFolder());
     loadFavourites();
 }
 
@@ -65,6 +73,13 @@ void PresetManager::setIdentity (const PresetIdentity& newIdentity)
 {
     const std::scoped_lock sl (identityLock);
     identity = newIdentity;
+}
+
+// Every user file write goes through here: atomic and durable, with the lines ending as before.
+bool PresetManager::writeText (const juce::File& file, const juce::String& text)
+{
+    const auto normalised = text.replace ("\r\n", "\n").replace ("\n", lineEnd);
+    return writeFileAtomically (file, normalised, lastFailure);
 }
 
 void PresetManager::makeUserPresetCurrent (const juce::String& name)
@@ -168,7 +183,10 @@ bool PresetManager::loadUserPreset (const juce::String& name, bool notify)
     if (file == juce::File())
         return false;
 
-    const auto text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    juce::MemoryBlock bytes;
+    juce::String reason;
+    const auto text = (file.exists() && readRegularFile (file, maxUserFileBytes, bytes, reason)) ? bytes.toString()
+                                                                                              : juce::String();
     if (text.isEmpty() || ! applyPresetXml (text, notify))
         return false;
 
@@ -192,14 +210,24 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     // legalPresetName gives a name that is its own legal form, so the file is named by it.
     const auto safeName = legalPresetName (name);
     if (safeName.isEmpty())
+    {
+        lastFailure = "the name is empty";
         return false;
+    }
 
     const auto text = buildPresetXml();
     const auto file = userPresetFile (safeName);
     if (file == juce::File() || text.isEmpty())
+    {
+        lastFailure = "the name cannot be used for a file";
         return false;
+    }
 
-    if (! writeText (file, text))
+    if (! lockUserData())
+        return false;
+    const bool written = writeText (file, text);
+    userDataLock.exit();
+    if (! written)
         return false;
 
     makeUserPresetCurrent (safeName);
@@ -220,14 +248,16 @@ juce::String PresetManager::suggestUserPresetName() const
 juce::String PresetManager::saveAsNewUserPreset (bool addToFavourites)
 {
     const auto name = legalPresetName (suggestUserPresetName()); // the name saveUserPreset makes current
+    if (userPresetFile (name).exists())
+    {
+        lastFailure = "no free name for a new preset";
+        return {};
+    }
     if (! saveUserPreset (name))
         return {};
 
     if (addToFavourites)
-    {
-        favourites.insert (userKeyPrefix + name);
-        saveFavourites();
-    }
+        setFavourite (userKeyPrefix + name, true);
     return name;
 }
 
@@ -238,10 +268,14 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
     if (safeName.isEmpty() || file == juce::File())
         return false;
 
+    if (! lockUserData())
+        return false;
     const bool deleted = file.deleteFile();
+    userDataLock.exit();
+    lastFailure = deleted ? juce::String() : juce::String ("could not delete the file");
 
-    favourites.erase (userKeyPrefix + safeName);
-    saveFavourites();
+    if (isFavourite (userKeyPrefix + safeName))
+        setFavourite (userKeyPrefix + safeName, false); // a failure stays in lastFailure; the preset is gone all the same
 
     if (deleted)
     {
@@ -263,7 +297,8 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
 
 std::vector<UserPresetInfo> PresetManager::listUserPresets() const
 {
-    auto files = getUserPresetFolder().findChildFiles (juce::File::findFiles, false,
+    // Hidden files are skipped: a writer's temporary files and anything else not saved as a preset.
+    auto files = getUserPresetFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
                                                        juce::String ("*") + userPresetExtension);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compare (b.getFullPathName()) < 0;
@@ -277,53 +312,166 @@ std::vector<UserPresetInfo> PresetManager::listUserPresets() const
 }
 
 //==============================================================================
-void PresetManager::loadFavourites()
+namespace
 {
-    favourites.clear();
-    const auto file = getAppDataFolder().getChildFile (favouritesFileName);
-    if (! file.existsAsFile())
-        return;
+    // The length of the start of a line that is valid UTF-8 without NUL: a bad byte ends its line.
+    size_t validLineLength (const unsigned char* p, size_t n)
+    {
+        size_t i = 0;
+        while (i < n)
+        {
+            const unsigned c = p[i];
+            size_t extra = 0;
+            if (c == 0)
+                return i;
+            if (c < 0x80)
+                extra = 0;
+            else if (c >= 0xc2 && c <= 0xdf)
+                extra = 1;
+            else if (c >= 0xe0 && c <= 0xef)
+                extra = 2;
+            else if (c >= 0xf0 && c <= 0xf4)
+                extra = 3;
+            else
+                return i;
+            for (size_t k = 1; k <= extra; ++k)
+                if (i + k >= n || (p[i + k] & 0xc0) != 0x80)
+                    return i;
+            // No overlong three-byte forms, surrogates or code points past U+10FFFF.
+            if ((c == 0xe0 && p[i + 1] < 0xa0) || (c == 0xed && p[i + 1] >= 0xa0) || (c == 0xf0 && p[i + 1] < 0x90)
+                || (c == 0xf4 && p[i + 1] >= 0x90))
+                return i;
+            i += extra + 1;
+        }
+        return i;
+    }
 
-    juce::StringArray lines;
-    file.readLines (lines);
-    for (const auto& line : lines)
-        if (const auto key = line.trim(); key.isNotEmpty())
-            favourites.insert (key);
+    bool hasOnlyKeyCharacters (const juce::String& key)
+    {
+        for (auto p = key.getCharPointer(); ! p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); c < 0x20 || c == 0x7f)
+                return false;
+        return true;
+    }
+} // namespace
+
+bool PresetManager::readFavouritesFile (std::set<juce::String>& keys)
+{
+    keys.clear();
+    juce::MemoryBlock bytes;
+    const auto file = getAppDataFolder().getChildFile (favouritesFileName);
+    if (! file.exists() && ! file.isSymbolicLink())
+        return true;
+    if (! readRegularFile (file, maxUserFileBytes, bytes, lastFailure))
+    {
+        lastFailure = "favorites.txt: " + lastFailure;
+        return false;
+    }
+
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const size_t size = bytes.getSize();
+    for (size_t lineStart = 0; lineStart < size;)
+    {
+        size_t lineEnd = lineStart;
+        while (lineEnd < size && data[lineEnd] != '\n')
+            ++lineEnd;
+
+        const auto valid = validLineLength (data + lineStart, lineEnd - lineStart);
+        const auto key = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + lineStart), (int) valid).trim();
+        if (key.isNotEmpty() && hasOnlyKeyCharacters (key))
+            keys.insert (key);
+        lineStart = lineEnd + 1;
+    }
+    return true;
 }
 
-void PresetManager::saveFavourites()
+bool PresetManager::writeFavouritesFile (const std::set<juce::String>& keys)
 {
-    juce::String text;
-    for (const auto& key : favourites)
-        text << key << "\n";
-    writeText (getAppDataFolder().getChildFile (favouritesFileName), text);
+    juce::MemoryOutputStream text;
+    for (const auto& key : keys)
+    {
+        text.write (key.toRawUTF8(), key.getNumBytesAsUTF8());
+        text.write (lineEnd, 2);
+    }
+    return writeFileAtomically (getAppDataFolder().getChildFile (favouritesFileName), text.getData(), text.getDataSize(),
+                                lastFailure);
+}
+
+bool PresetManager::lockUserData()
+{
+    if (userDataLock.enter (5000))
+        return true;
+    lastFailure = "another program holds the preset folder";
+    return false;
+}
+
+void PresetManager::loadFavourites()
+{
+    readFavouritesFile (favourites);
+}
+
+bool PresetManager::saveFavourites()
+{
+    if (! lockUserData())
+        return false;
+    const bool ok = writeFavouritesFile (favourites);
+    userDataLock.exit();
+    return ok;
+}
+
+bool PresetManager::setFavourite (const juce::String& key, bool on)
+{
+    const auto cleanKey = key.trim();
+    if (cleanKey.isEmpty() || ! hasOnlyKeyCharacters (cleanKey))
+    {
+        lastFailure = "not a usable favourite key";
+        return false;
+    }
+    if (! lockUserData())
+        return false;
+
+    // A file that cannot be read is never replaced: its keys would be lost.
+    std::set<juce::String> keys;
+    bool ok = readFavouritesFile (keys);
+    if (ok)
+    {
+        if (on)
+            keys.insert (cleanKey);
+        else
+            keys.erase (cleanKey);
+        ok = writeFavouritesFile (keys);
+        if (ok)
+            favourites = std::move (keys);
+        else if (juce::String why = lastFailure; readFavouritesFile (keys)) // what the file still holds
+        {
+            favourites = std::move (keys);
+            lastFailure = why;
+        }
+    }
+    userDataLock.exit();
+    return ok;
 }
 
 bool PresetManager::toggleFavourite (const juce::String& key)
 {
     if (key.isEmpty())
         return false;
-
-    bool nowFavourite = true;
-    if (favourites.erase (key) > 0)
-        nowFavourite = false;
-    else
-        favourites.insert (key);
-
-    saveFavourites();
-    return nowFavourite;
+    const bool wanted = ! isFavourite (key);
+    setFavourite (key, wanted);
+    return isFavourite (key);
 }
 
 juce::File PresetManager::getAppDataFolder()
 {
-    return createdFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                              .getChildFile ("Tobrel")
-                              .getChildFile ("Tavi"));
+    // Not created here: reading leaves the disk alone, and the file writer makes the folders it needs.
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Tobrel")
+        .getChildFile ("Tavi");
 }
 
 juce::File PresetManager::getUserPresetFolder()
 {
-    return createdFolder (getAppDataFolder().getChildFile ("UserPresets"));
+    return getAppDataFolder().getChildFile ("UserPresets");
 }
 
 } // namespace Tavi

@@ -79,20 +79,33 @@ public:
     const std::set<juce::String>& getFavourites() const noexcept { return favourites; }
     bool isFavourite (const juce::String& key) const { return key.isNotEmpty() && favourites.count (key) > 0; }
     void loadFavourites();
-    void saveFavourites();
-    bool toggleFavourite (const juce::String& key);
+    bool saveFavourites();
+    bool toggleFavourite (const juce::String& key); // the key's state afterwards; unchanged when the write fails
+
+    // Under the user data lock: reads the file again, sets only this key, writes it back. Other
+    // instances' changes since this one last read are kept. False (and lastFailure) on failure.
+    bool setFavourite (const juce::String& key, bool on);
+
+    // Why the last save, delete or favourites write failed (one short sentence); empty after a success.
+    juce::String getLastFailure() const { return lastFailure; }
 
     std::atomic<bool> presetModified { false };
     std::atomic<bool> suppressModified { false }; // while set, parameter changes leave presetModified alone
 
 private:
     void makeUserPresetCurrent (const juce::String& name);
+    bool writeText (const juce::File& file, const juce::String& text);
+    bool lockUserData(); // every write of a preset or favourites.txt holds it; false when another process keeps it
+    bool readFavouritesFile (std::set<juce::String>& keys); // false (and lastFailure) when it exists but cannot be read
+    bool writeFavouritesFile (const std::set<juce::String>& keys);
 
     ParameterWriter& parameters;
     KnobLfoBank& lfos;
     KnobLocks& locks;
     const std::vector<FactoryPreset> factoryPresets;
     std::set<juce::String> favourites;
+    juce::String lastFailure;
+    juce::InterProcessLock userDataLock;
 
     mutable std::mutex identityLock;
     PresetIdentity identity;

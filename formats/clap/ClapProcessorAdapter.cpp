@@ -2,6 +2,7 @@
 #include "plugin/TaviAudioProcessor.h"
 #include "presets/PresetNaming.h"
 #include "presets/UntrustedXml.h"
+#include "presets/UserFileReader.h"
 
 #include <filesystem>
 
@@ -18,12 +19,11 @@ namespace
     // Only a regular file is read (a pipe or device would block), and only up to the cap.
     juce::String readPresetText (const juce::File& file)
     {
-        std::error_code error;
-        const std::filesystem::path path (file.getFullPathName().toStdString());
-        if (file == juce::File() || ! std::filesystem::is_regular_file (path, error)
-            || std::filesystem::file_size (path, error) > (std::uintmax_t) maxPresetFileBytes || error)
+        juce::MemoryBlock bytes;
+        juce::String reason;
+        if (file == juce::File() || ! readRegularFile (file, (size_t) maxPresetFileBytes, bytes, reason))
             return {};
-        return file.loadFileAsString();
+        return bytes.toString();
     }
 
     bool isPresetDocument (const juce::String& text)

@@ -189,6 +189,7 @@ TEST_F (ClapPresets, AFileOutsideTheUserFolderGivesItsContentAsAModifiedPreset)
 TEST_F (ClapPresets, UnknownKeysAndUnreadableFilesAreRefusedAndChangeNothing)
 {
     const auto folder = PresetManager::getUserPresetFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
     const auto broken = folder.getChildFile ("Broken.tavipreset");
     ASSERT_TRUE (broken.replaceWithText ("<NotTavi/>"));
     const auto missing = folder.getChildFile ("Missing.tavipreset").getFullPathName().toStdString();

@@ -12,6 +12,8 @@ namespace
     class PresetManager : public TemporaryHomeTest
     {
     protected:
+        // Made here for the cases that put files there by hand; the manager's reading makes no folder.
+        void SetUp() override { presetFolder().createDirectory(); }
         juce::File presetFolder() const { return Tavi::PresetManager::getUserPresetFolder(); }
         juce::File presetFile (const juce::String& name) const { return presetFolder().getChildFile (name + ".tavipreset"); }
 
@@ -37,7 +39,13 @@ TEST_F (PresetManager, DataFoldersLiveInTheTemporaryHome)
 {
     const auto expected = home.getFolder().getChildFile (".config/Tobrel/Tavi/UserPresets");
     EXPECT_EQ (Tavi::PresetManager::getUserPresetFolder(), expected);
-    EXPECT_TRUE (expected.isDirectory());
+    ASSERT_TRUE (home.getFolder().getChildFile (".config/Tobrel").deleteRecursively());
+    {
+        TaviAudioProcessor p;
+        EXPECT_TRUE (p.presets.listUserPresets().empty());
+        EXPECT_FALSE (p.presets.loadUserPreset ("Missing", true));
+    }
+    EXPECT_FALSE (home.getFolder().getChildFile (".config/Tobrel").exists()) << "reading made a folder";
     EXPECT_EQ (Tavi::PresetManager::getAppDataFolder(), expected.getParentDirectory());
 }
 
@@ -181,7 +189,7 @@ TEST_F (PresetManager, NamesCannotLeaveThePresetFolder)
     for (const auto* name : { "../x", "/etc/passwd", "../../../../tmp/escape", "~root", "~" })
         EXPECT_TRUE (p.presets.saveUserPreset (name)) << name;
 
-    EXPECT_EQ (namesOnDisk (p), juce::StringArray ({ "........tmpescape", "..x", "etcpasswd", "~", "~root" }));
+    EXPECT_EQ (namesOnDisk (p), juce::StringArray ({ "etcpasswd", "tmpescape", "x", "~", "~root" }));
 
     // Nothing was written anywhere else under the home folder.
     const auto everything = home.getFolder().findChildFiles (juce::File::findFiles, true, "*");
@@ -443,4 +451,48 @@ TEST_F (PresetManager, FactoryIndexClampsToTheFullBank)
 
     p.presets.loadFactoryPreset (-5, false);
     EXPECT_EQ (p.presets.getIdentity().presetIndex, 0);
+}
+
+// Save as new never lands on an existing file, whatever the name's raw form or length.
+TEST_F (PresetManager, SaveAsNewTwiceMakesTwoFilesAndKeepsTheFirst)
+{
+    const juce::String bases[] = { "1/8 Hat Teleporter", juce::String::repeatedString ("x", 128),
+                                   juce::String::repeatedString (juce::String::charToString (0xe9), 122),
+                                   "Tab\there" };
+    for (const auto& base : bases)
+    {
+        SCOPED_TRACE (base);
+        TaviAudioProcessor p;
+        p.presets.setIdentity ({ 0, true, base });
+        const auto first = p.presets.saveAsNewUserPreset (false);
+        ASSERT_TRUE (first.isNotEmpty()) << p.presets.getLastFailure();
+        const auto firstBytes = presetFile (first).loadFileAsString();
+
+        p.presets.setIdentity ({ 0, true, base });
+        p.setParameterPlain (ParamIDs::radius, 0.3f, true);
+        const auto second = p.presets.saveAsNewUserPreset (false);
+        ASSERT_TRUE (second.isNotEmpty()) << p.presets.getLastFailure();
+        EXPECT_NE (first, second);
+        EXPECT_EQ (presetFile (first).loadFileAsString(), firstBytes);
+        EXPECT_TRUE (presetFile (second).existsAsFile());
+        EXPECT_FALSE (first.containsAnyOf ("\t\n/"));
+        presetFolder().deleteRecursively();
+        presetFolder().createDirectory();
+    }
+}
+
+// What a crash between write and rename leaves: never listed; removed at start-up once old.
+TEST_F (PresetManager, WriterTemporariesAreNeverListedAndOldOnesAreRemoved)
+{
+    const auto old = presetFolder().getChildFile (".tavi-write-aaaaaa");
+    const auto fresh = presetFolder().getChildFile (".tavi-write-bbbbbb");
+    const auto hidden = presetFolder().getChildFile (".Name_temp1234.tavipreset");
+    for (const auto& f : { old, fresh, hidden })
+        ASSERT_TRUE (f.replaceWithText ("<TaviPreset/>"));
+    ASSERT_TRUE (old.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2)));
+
+    TaviAudioProcessor p;
+    EXPECT_TRUE (p.presets.listUserPresets().empty());
+    EXPECT_FALSE (old.exists());
+    EXPECT_TRUE (fresh.exists()) << "may belong to a write still running";
 }
