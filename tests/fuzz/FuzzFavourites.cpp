@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     p.presets.saveFavourites();
     p.presets.loadFavourites();
     const auto reloaded = p.presets.getFavourites();
-    if (reloaded != afterRoundTrip (loaded))
+    if (reloaded != loaded) // the reader keeps every byte of a key, a leading U+FEFF too
         Fuzzing::fail ("saved favourites load back as the same set", hexOf (loaded) + " / " + hexOf (reloaded));
     p.presets.saveFavourites();
     const auto saved = favouritesBytes();
@@ -81,7 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const bool wasFavourite = p.presets.getFavourites().count (key) > 0;
         const bool nowFavourite = p.presets.toggleFavourite (key);
-        Fuzzing::check (key.isEmpty() ? ! nowFavourite : nowFavourite != wasFavourite, "toggle result", key);
+        // A key is stored as given only when it has no surrounding space and no control character.
+        bool usable = key.isNotEmpty() && key == key.trim();
+        for (auto c = key.getCharPointer(); usable && ! c.isEmpty();)
+            if (const auto ch = c.getAndAdvance(); ch < 0x20 || ch == 0x7f)
+                usable = false;
+        Fuzzing::check (usable ? nowFavourite != wasFavourite : ! nowFavourite, "toggle result", key);
         p.presets.toggleFavourite (key);
         Fuzzing::check (p.presets.getFavourites() == reloaded, "toggling twice restores the set", key);
         if (key.isNotEmpty())

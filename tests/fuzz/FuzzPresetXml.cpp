@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         checkApplied (p, p.presets.applyPresetXml (text, true), before);
     }
 
-    const auto file = PresetManager::getUserPresetFolder().getChildFile (juce::String (presetName) + ".tavipreset");
+    const auto folder = PresetManager::getUserPresetFolder(); // reading creates no folder: the harness makes it
+    Fuzzing::check (folder.createDirectory().wasOk(), "preset folder made");
+    const auto file = folder.getChildFile (juce::String (presetName) + ".tavipreset");
     Fuzzing::check (file.replaceWithData (data, size), "preset file written");
     {
         p.presets.loadFactoryPreset (3, false);
