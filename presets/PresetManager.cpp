@@ -1,10 +1,12 @@
 #include "presets/PresetManager.h"
+
 #include "presets/AtomicFileWriter.h"
 #include "presets/UserFileReader.h"
 #include "modulation/KnobLfoTree.h"
 #include "params/ParameterLayout.h"
 #include "presets/PresetNaming.h"
 #include "presets/UntrustedXml.h"
+#include "presets/Utf8Validation.h"
 
 #include <algorithm>
 
@@ -314,42 +316,10 @@ std::vector<UserPresetInfo> PresetManager::listUserPresets() const
 //==============================================================================
 namespace
 {
-    // The length of the start of a line that is valid UTF-8 without NUL: a bad byte ends its line.
-    size_t validLineLength (const unsigned char* p, size_t n)
-    {
-        size_t i = 0;
-        while (i < n)
-        {
-            const unsigned c = p[i];
-            size_t extra = 0;
-            if (c == 0)
-                return i;
-            if (c < 0x80)
-                extra = 0;
-            else if (c >= 0xc2 && c <= 0xdf)
-                extra = 1;
-            else if (c >= 0xe0 && c <= 0xef)
-                extra = 2;
-            else if (c >= 0xf0 && c <= 0xf4)
-                extra = 3;
-            else
-                return i;
-            for (size_t k = 1; k <= extra; ++k)
-                if (i + k >= n || (p[i + k] & 0xc0) != 0x80)
-                    return i;
-            // No overlong three-byte forms, surrogates or code points past U+10FFFF.
-            if ((c == 0xe0 && p[i + 1] < 0xa0) || (c == 0xed && p[i + 1] >= 0xa0) || (c == 0xf0 && p[i + 1] < 0x90)
-                || (c == 0xf4 && p[i + 1] >= 0x90))
-                return i;
-            i += extra + 1;
-        }
-        return i;
-    }
-
     bool hasOnlyKeyCharacters (const juce::String& key)
     {
         for (auto p = key.getCharPointer(); ! p.isEmpty();)
-            if (const auto c = p.getAndAdvance(); c < 0x20 || c == 0x7f)
+            if (const auto c = p.getAndAdvance(); c < 0x20 || c == 0x7f || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
                 return false;
         return true;
     }
@@ -372,15 +342,15 @@ bool PresetManager::readFavouritesFile (std::set<juce::String>& keys)
     const size_t size = bytes.getSize();
     for (size_t lineStart = 0; lineStart < size;)
     {
-        size_t lineEnd = lineStart;
-        while (lineEnd < size && data[lineEnd] != '\n')
-            ++lineEnd;
+        size_t lineStop = lineStart;
+        while (lineStop < size && data[lineStop] != '\n')
+            ++lineStop;
 
-        const auto valid = validLineLength (data + lineStart, lineEnd - lineStart);
+        const auto valid = validUtf8Prefix (data + lineStart, lineStop - lineStart); // a bad byte ends its line
         const auto key = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + lineStart), (int) valid).trim();
         if (key.isNotEmpty() && hasOnlyKeyCharacters (key))
             keys.insert (key);
-        lineStart = lineEnd + 1;
+        lineStart = lineStop + 1;
     }
     return true;
 }
@@ -421,8 +391,10 @@ bool PresetManager::saveFavourites()
 
 bool PresetManager::setFavourite (const juce::String& key, bool on)
 {
-    const auto cleanKey = key.trim();
-    if (cleanKey.isEmpty() || ! hasOnlyKeyCharacters (cleanKey))
+    // Keys are stored exactly as given, so one with surrounding space is refused, not trimmed:
+    // trimming would make a toggle of the same key add it twice and never remove it.
+    const auto& cleanKey = key;
+    if (key.isEmpty() || key != key.trim() || ! hasOnlyKeyCharacters (key))
     {
         lastFailure = "not a usable favourite key";
         return false;

@@ -1,5 +1,7 @@
 #include "presets/UntrustedXml.h"
 
+#include "presets/Utf8Validation.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -142,6 +144,9 @@ namespace
 
     bool isSafeXmlText (std::string_view text)
     {
+        // The framework's reader steps over a multi-byte character without looking for the end.
+        if (! isValidUtf8 (text))
+            return false;
         if (! hasValidCharacterReferences (text))
             return false;
         if (text.find ("<!DOCTYPE") != std::string_view::npos)

@@ -26,20 +26,6 @@ namespace
         return lines.joinIntoString (",");
     }
 
-    // What saving and reading back gives: the file is written in set order, and reading takes a
-    // U+FEFF at the very start of the file for a byte-order mark, so the first key loses one.
-    std::set<juce::String> afterRoundTrip (std::set<juce::String> keys)
-    {
-        if (! keys.empty() && keys.begin()->startsWithChar (0xfeff))
-        {
-            const auto rest = keys.begin()->substring (1).trim();
-            keys.erase (keys.begin());
-            if (rest.isNotEmpty())
-                keys.insert (rest);
-        }
-        return keys;
-    }
-
     TaviAudioProcessor& processor()
     {
         static TaviAudioProcessor p;
@@ -56,6 +42,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& p = processor();
+    favouritesFile().getParentDirectory().createDirectory();
     Fuzzing::check (favouritesFile().replaceWithData (data, size), "favourites file written");
 
     p.presets.loadFavourites();
@@ -81,10 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         const bool wasFavourite = p.presets.getFavourites().count (key) > 0;
         const bool nowFavourite = p.presets.toggleFavourite (key);
-        // A key is stored as given only when it has no surrounding space and no control character.
+        // A key is stored as given only when it has no surrounding space, no control character and
+        // no lone surrogate (a String decoded from UTF-16 can hold one; UTF-8 cannot).
         bool usable = key.isNotEmpty() && key == key.trim();
         for (auto c = key.getCharPointer(); usable && ! c.isEmpty();)
-            if (const auto ch = c.getAndAdvance(); ch < 0x20 || ch == 0x7f)
+            if (const auto ch = c.getAndAdvance(); ch < 0x20 || ch == 0x7f || (ch >= 0xd800 && ch <= 0xdfff))
                 usable = false;
         Fuzzing::check (usable ? nowFavourite != wasFavourite : ! nowFavourite, "toggle result", key);
         p.presets.toggleFavourite (key);

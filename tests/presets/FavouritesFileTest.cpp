@@ -53,6 +53,29 @@ TEST_F (FavouritesFile, BadBytesEndOnlyTheirLine)
     }
 }
 
+// A key is stored exactly as given or not at all: a toggle that trimmed it, or kept a lone
+// surrogate UTF-8 cannot hold, would never toggle back.
+TEST_F (FavouritesFile, UnusableKeysAreRefusedAndTogglesUndo)
+{
+    TaviAudioProcessor p;
+    ASSERT_TRUE (p.presets.setFavourite ("user:Kept", true));
+    const auto before = keysOf (p);
+
+    const juce::juce_wchar surrogate[] = { 'u', 's', 'e', 'r', ':', 0xdcd4, 0 };
+    for (const auto& key : { juce::String (" user:Kept"), juce::String ("user:New\r"), juce::String ("user:\tTab"),
+                             juce::String (juce::CharPointer_UTF32 (surrogate)) })
+    {
+        SCOPED_TRACE (key);
+        EXPECT_FALSE (p.presets.toggleFavourite (key));
+        EXPECT_FALSE (p.presets.toggleFavourite (key));
+        EXPECT_EQ (keysOf (p), before);
+    }
+
+    EXPECT_TRUE (p.presets.toggleFavourite (juce::String::fromUTF8 ("user:\xc3\xa9t\xc3\xa9")));
+    EXPECT_FALSE (p.presets.toggleFavourite (juce::String::fromUTF8 ("user:\xc3\xa9t\xc3\xa9")));
+    EXPECT_EQ (keysOf (p), before);
+}
+
 // Special files are never opened for reading in a way that blocks, never read past the cap,
 // and a favourites file that cannot be read is not replaced by a toggle.
 TEST_F (FavouritesFile, SpecialFilesAreRefusedWithoutBlocking)

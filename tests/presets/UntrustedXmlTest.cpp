@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Tavi;
 using namespace Tavi::Testing;
 
@@ -63,6 +65,10 @@ TEST (UntrustedXml, RefusesWhatTheReaderMishandles)
         { "a hex reference beyond Unicode", "<TaviState a=\"&#x110000;\"/>", false },
         { "a reference to character 0", "<TaviState>&#0;</TaviState>", false },
         { "a reference with letters", "<TaviState>&#12z;</TaviState>", false },
+        // Raw bytes in a String, as a file read without decoding gives them: the reader would step
+        // over the terminator after a lead byte.
+        { "a lead byte before the end", juce::String::fromUTF8 ("<TaviState>\xf2</TaviState>"), false },
+        { "a lone continuation byte", juce::String::fromUTF8 ("<TaviState a=\"\x80\"/>"), false },
         { "32 levels", nested (32), true },
         { "33 levels", nested (33), false },
         { "33 levels with comments before quotes", nested (33, "<a x=<!-- c -->\"v\">"), false },
@@ -85,6 +91,15 @@ TEST (UntrustedXml, StateWrapperTextMustBeWellFormedUtf8)
     auto cut = wrapped ("<TaviState/>\xf0");
     cut.setSize (cut.getSize() - 1); // the length still counts the missing byte
     EXPECT_FALSE (readsFromBinary (cut));
+}
+
+// A file holding only a byte-order mark decodes to an empty text without reading past its bytes
+// (on the heap, so the sanitizer sees a read past the end).
+TEST (UntrustedXml, OnlyAByteOrderMarkDecodesToNothing)
+{
+    const std::vector<char> bom { '\xef', '\xbb', '\xbf' };
+    EXPECT_TRUE (juce::String::createStringFromData (bom.data(), (int) bom.size()).isEmpty());
+    EXPECT_FALSE (readUntrustedXml (juce::String::createStringFromData (bom.data(), (int) bom.size())).isValid());
 }
 
 class UntrustedXmlProcessor : public TemporaryHomeTest
