@@ -1,6 +1,7 @@
 #include "tools/render/EditorSnapshot.h"
 
 #include "editor/TaviAudioProcessorEditor.h"
+#include "tools/common/EditorSize.h"
 
 namespace Tavi::Tools
 {
@@ -55,16 +56,7 @@ juce::Result snapshotEditor (juce::AudioProcessor& processor, std::optional<std:
         return juce::Result::fail ("the processor has no editor");
 
     if (size.has_value())
-    {
-        // The editor's own resize limits apply, as they would to a user dragging its corner.
-        auto [width, height] = *size;
-        if (const auto* limits = editor->getConstrainer())
-        {
-            width = juce::jlimit (limits->getMinimumWidth(), limits->getMaximumWidth(), width);
-            height = juce::jlimit (limits->getMinimumHeight(), limits->getMaximumHeight(), height);
-        }
-        editor->setSize (width, height);
-    }
+        setSizeWithinLimits (*editor, size->first, size->second);
 
     if (auto r = showOverlay (*editor, show); r.failed())
         return r;

@@ -118,12 +118,9 @@ juce::Result parseRenderOptions (int argc, const char* const* argv, RenderOption
         if (! o.snapshotFile.has_value())
             return juce::Result::fail ("--size applies only to --snapshot");
         const auto text = cl.value ("size");
-        const auto w = parseInteger (text.upToFirstOccurrenceOf ("x", false, true));
-        const auto h = parseInteger (text.fromFirstOccurrenceOf ("x", false, true));
-        if (! text.containsIgnoreCase ("x") || ! w.has_value() || ! h.has_value()
-            || *w < 1 || *h < 1 || *w > 8192 || *h > 8192)
+        o.snapshotSize = parseSize (text);
+        if (! o.snapshotSize.has_value())
             return juce::Result::fail ("--size needs WIDTHxHEIGHT in pixels, e.g. 780x610, not '" + text + "'");
-        o.snapshotSize = std::make_pair (*w, *h);
     }
 
     if (cl.has ("show"))
