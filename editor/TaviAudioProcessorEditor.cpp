@@ -21,6 +21,8 @@ namespace
     juce::String freeRateText (float v) { return juce::String (v, v < 1.0f ? 2 : 1) + " Hz"; }
     juce::String monoBassText (float v) { return v < 35.0f ? juce::String ("OFF") : juce::String (juce::roundToInt (v)) + " Hz"; }
 
+    constexpr float meterEpsilon = 0.05f; // pixels of bar length that count as a change
+
     const char* const bundleAddress = "https://tobrel.audio/bundle";
     const char* const websiteAddress = "https://tobrel.audio";
 
@@ -44,6 +46,7 @@ TaviAudioProcessorEditor::TaviAudioProcessorEditor (TaviAudioProcessor& p)
     midiMapOverlay.setWantsKeyboardFocus (true);
 
     setLookAndFeel (&lookAndFeel);
+    setOpaque (true);
     setWantsKeyboardFocus (true);
 
     wireHeader();
@@ -368,6 +371,7 @@ void TaviAudioProcessorEditor::refreshKnobDecorations()
     {
         const int slot = juce::jmax (0, (int) i - 1);
         const auto lfo = processor.lfoBank.getSlot (slot);
+        knobs[i]->followParameter();
         knobs[i]->setLfoDisplay (lfo.enabled, lfo.shape, processor.lfoBank.getOutput (slot));
         knobs[i]->setLocked (processor.knobLocks[(size_t) slot]);
     }
@@ -378,8 +382,12 @@ void TaviAudioProcessorEditor::refreshKnobDecorations()
 void TaviAudioProcessorEditor::timerCallback()
 {
     radar.pushFrame (processor.readout, processor.makeEngineSettings());
+
+    const auto barsBefore = meterBarWidths();
     meterLeft = EngineReadout::load (processor.readout.peakLeft);
     meterRight = EngineReadout::load (processor.readout.peakRight);
+    const auto bars = meterBarWidths();
+    const bool meterMoved = std::abs (bars.first - barsBefore.first) > meterEpsilon || std::abs (bars.second - barsBefore.second) > meterEpsilon;
     presetPill->updateFlash();
     refreshAll();
 
@@ -396,7 +404,8 @@ void TaviAudioProcessorEditor::timerCallback()
     if (lfoPopover.isVisible())
         lfoPopover.repaint (lfoPopover.getPreviewBounds().expanded (2));
 
-    repaint (meterBounds.expanded (4));
+    if (meterMoved)
+        repaint (meterBounds.expanded (4));
 }
 
 //==============================================================================
@@ -614,20 +623,7 @@ bool TaviAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void TaviAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const int w = getWidth();
-    g.fillAll (Theme::bgBase);
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setTiledImageFill (Theme::noiseTexture(), 0, 0, 0.18f);
-        g.fillRect (getLocalBounds());
-    }
-
-    g.setColour (Theme::outline.withAlpha (0.85f));
-    g.drawLine (14.0f, 54.0f, (float) (w - 14), 54.0f, 1.0f);
-
-    Theme::drawLogo (g, logoBounds.toFloat());
-    Theme::drawPanel (g, toggleRowBounds.toFloat(), 12.0f);
-    Theme::drawPanel (g, knobRowBounds.toFloat(), 12.0f);
+    backgroundLayer.draw (g, getLocalBounds(), layoutKey(), [this] (juce::Graphics& layer) { paintBackground (layer); });
 
     if (! meterBounds.isEmpty())
     {
@@ -638,12 +634,36 @@ void TaviAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawRoundedRectangle (m, 4.0f, 0.8f);
 
         const auto bh = (18.0f - 8.0f) / 2.0f;
-        const auto span = m.getWidth() - 6.0f;
+        const auto bars = meterBarWidths();
         g.setColour (Theme::accentBright.withAlpha (0.88f));
-        g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 3.0f, juce::jlimit (0.0f, 1.0f, std::sqrt (meterLeft)) * span, bh, 1.5f);
-        g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 5.0f + bh, juce::jlimit (0.0f, 1.0f, std::sqrt (meterRight)) * span, bh,
-                                1.5f);
+        g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 3.0f, bars.first, bh, 1.5f);
+        g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 5.0f + bh, bars.second, bh, 1.5f);
     }
+}
+
+// What does not move: the window's surface, the header line, the logo and the two panels.
+void TaviAudioProcessorEditor::paintBackground (juce::Graphics& g) const
+{
+    Theme::fillWindowBackground (g, getLocalBounds());
+
+    g.setColour (Theme::outline.withAlpha (0.85f));
+    g.drawLine (14.0f, 54.0f, (float) (getWidth() - 14), 54.0f, 1.0f);
+
+    Theme::drawLogo (g, logoBounds.toFloat());
+    Theme::drawPanel (g, toggleRowBounds.toFloat(), 12.0f);
+    Theme::drawPanel (g, knobRowBounds.toFloat(), 12.0f);
+}
+
+std::uint64_t TaviAudioProcessorEditor::layoutKey() const noexcept
+{
+    return (std::uint64_t) toggleRowBounds.getHeight() | ((std::uint64_t) knobRowBounds.getHeight() << 16)
+         | ((std::uint64_t) knobRowBounds.getY() << 32);
+}
+
+std::pair<float, float> TaviAudioProcessorEditor::meterBarWidths() const noexcept
+{
+    const auto span = (float) meterBounds.getWidth() - 6.0f;
+    return { juce::jlimit (0.0f, 1.0f, std::sqrt (meterLeft)) * span, juce::jlimit (0.0f, 1.0f, std::sqrt (meterRight)) * span };
 }
 
 void TaviAudioProcessorEditor::resized()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LayerCache.h"
 #include "editor/TaviIconButton.h"
 #include "editor/TaviKnob.h"
 #include "editor/TaviLookAndFeel.h"
@@ -12,7 +13,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Tavi
@@ -94,6 +97,10 @@ private:
     void createKnobs();
     void wireOverlays();
 
+    void paintBackground (juce::Graphics& g) const;
+    std::uint64_t layoutKey() const noexcept;
+    std::pair<float, float> meterBarWidths() const noexcept;
+
     void refreshControls();
     void refreshKnobDecorations();
     void refreshAll();
@@ -131,6 +138,7 @@ private:
     TaviMidiMapOverlay midiMapOverlay;
     TaviPresetBrowserOverlay presetBrowser;
     juce::Rectangle<int> logoBounds, meterBounds, toggleRowBounds, knobRowBounds;
+    Theme::LayerCache backgroundLayer { true };
     float meterLeft = 0.0f, meterRight = 0.0f;
     bool lastSync = true;
     int lastStateVersion = 0;

@@ -5,6 +5,8 @@
 #include "editor/ThemeIcons.h"
 #include "editor/ThemePalette.h"
 
+#include <cmath>
+
 namespace Tavi::Theme
 {
 
@@ -34,7 +36,8 @@ TaviKnob::TaviKnob (const juce::String& labelText, juce::AudioProcessorValueTree
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
 
-    if (auto* parameter = state.getParameter (parameterID))
+    parameter = state.getParameter (parameterID);
+    if (parameter != nullptr)
     {
         defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
         slider.setDoubleClickReturnValue (true, defaultValue);
@@ -54,10 +57,40 @@ void TaviKnob::setLfoDisplay (bool active, int shape, float offset)
     if (active == lfoActive && shape == lfoShape && std::abs (offset - lfoOffset) <= 0.002f)
         return;
 
+    const bool onlyTheArcMoved = active == lfoActive && shape == lfoShape;
     lfoActive = active;
     lfoShape = shape;
     lfoOffset = offset;
-    repaint();
+    if (onlyTheArcMoved)
+        repaint (getLfoArcArea());
+    else
+        repaint();
+}
+
+juce::Rectangle<int> TaviKnob::getLfoArcArea() const
+{
+    const auto arc = getLfoArc();
+    constexpr float dotRadius = 4.2f, strokeHalf = 2.1f;
+    return juce::Rectangle<float> (2.0f * arc.radius, 2.0f * arc.radius)
+        .withCentre (arc.centre)
+        .expanded (std::max (dotRadius, strokeHalf) + 1.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
+void TaviKnob::followParameter()
+{
+    if (parameter == nullptr || slider.isMouseButtonDown())
+        return;
+
+    const auto before = slider.getValue();
+    const auto target = (double) parameter->convertFrom0to1 (parameter->getValue());
+    if (target == before)
+        return;
+
+    slider.setValue (target, juce::dontSendNotification);
+    if (slider.getValue() != before)
+        repaint();
 }
 
 void TaviKnob::setLocked (bool shouldBeLocked)
@@ -216,6 +249,14 @@ void TaviKnob::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
+void TaviKnob::KnobSlider::paint (juce::Graphics& g)
+{
+    const auto proportion = juce::jlimit (0.0, 1.0, valueToProportionOfLength (getValue()));
+    const auto key = ((std::uint64_t) std::llround (proportion * 1.0e9) << 3) | (isMouseOver (false) ? 1u : 0u)
+                   | (isMouseButtonDown (false) ? 2u : 0u) | (isEnabled() ? 4u : 0u);
+    graphic.draw (g, getLocalBounds(), key, [this] (juce::Graphics& layer) { juce::Slider::paint (layer); });
+}
+
 void TaviKnob::resized()
 {
     const int w = getWidth();
@@ -229,15 +270,20 @@ void TaviKnob::paint (juce::Graphics& g)
     const float a = slider.isEnabled() ? 1.0f : 0.42f;
     const int w = getWidth(), h = getHeight();
 
-    const auto labelColour = locked ? amber.withAlpha (0.95f * a)
-                                    : (lfoActive ? accentBright.withAlpha (0.95f * a) : textMuted.withAlpha (a));
-    g.setFont (uiFont (9.4f, true).withExtraKerningFactor (0.04f));
-    g.setColour (labelColour);
-    g.drawText (label, 0, h - textRowsHeight, w, rowHeight, juce::Justification::centred, false);
+    // The texts are laid out only when they are to be painted (a moving LFO arc repaints the
+    // slider's square alone).
+    if (g.clipRegionIntersects ({ 0, h - textRowsHeight, w, textRowsHeight }))
+    {
+        const auto labelColour = locked ? amber.withAlpha (0.95f * a)
+                                        : (lfoActive ? accentBright.withAlpha (0.95f * a) : textMuted.withAlpha (a));
+        g.setFont (uiFont (9.4f, true).withExtraKerningFactor (0.04f));
+        g.setColour (labelColour);
+        g.drawText (label, 0, h - textRowsHeight, w, rowHeight, juce::Justification::centred, false);
 
-    g.setFont (monoFont (10.0f));
-    g.setColour (textSecondary.withAlpha (0.86f * a));
-    g.drawText (getValueText(), 0, h - rowHeight, w, rowHeight, juce::Justification::centred, false);
+        g.setFont (monoFont (10.0f));
+        g.setColour (textSecondary.withAlpha (0.86f * a));
+        g.drawText (getValueText(), 0, h - rowHeight, w, rowHeight, juce::Justification::centred, false);
+    }
 
     if (locked)
         drawLockIcon (g, getLockBadgeBounds(), amber, true);
@@ -250,7 +296,7 @@ void TaviKnob::paint (juce::Graphics& g)
 
     if (lfoActive)
     {
-        g.setColour (juce::Colour (0xff212227).interpolatedWith (accent, 0.28f).withAlpha (a));
+        g.setColour (lfoBadge.interpolatedWith (accent, 0.28f).withAlpha (a));
         g.fillRoundedRectangle (badge, 3.8f);
         g.setColour (accentBright.withAlpha (0.6f * a));
         g.drawRoundedRectangle (badgeEdge, 3.8f, 0.85f);
@@ -261,7 +307,7 @@ void TaviKnob::paint (juce::Graphics& g)
     {
         if (overBadge)
         {
-            g.setColour (juce::Colour (0xff262830));
+            g.setColour (lfoBadgeHover);
             g.fillRoundedRectangle (badge, 3.8f);
             g.setColour (textMuted.withAlpha (0.55f));
             g.drawRoundedRectangle (badgeEdge, 3.8f, 0.8f);

@@ -21,11 +21,11 @@ TaviLookAndFeel::TaviLookAndFeel()
     setColour (juce::PopupMenu::headerTextColourId, textMuted);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, surfaceHover);
     setColour (juce::PopupMenu::highlightedTextColourId, textPrimary);
-    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff151519));
+    setColour (juce::ComboBox::backgroundColourId, comboBackground);
     setColour (juce::ComboBox::outlineColourId, outline);
     setColour (juce::ComboBox::textColourId, textPrimary);
     setColour (juce::ComboBox::arrowColourId, textMuted);
-    setColour (juce::TextButton::buttonColourId, juce::Colour (0xff212227));
+    setColour (juce::TextButton::buttonColourId, textButtonBackground);
     setColour (juce::TextButton::buttonOnColourId, accent);
     setColour (juce::TextButton::textColourOffId, textSecondary);
     setColour (juce::TextButton::textColourOnId, juce::Colours::white);
@@ -109,16 +109,16 @@ void TaviLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int
     juce::Path body;
     body.addRoundedRectangle (7.0f, 5.0f, bw, bh, 11.0f);
 
-    melatonin::DropShadow shadow { { juce::Colour (0xd8000000), 8, { 0, 4 }, 0 },
-                                   { juce::Colour (0x88000000), 2, { 0, 1 }, 0 } };
+    melatonin::DropShadow shadow { { menuShadow, 8, { 0, 4 }, 0 },
+                                   { menuShadowNear, 2, { 0, 1 }, 0 } };
     shadow.render (g, body);
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff212227), 5.0f, juce::Colour (0xff17171b), 5.0f + bh));
+    g.setGradientFill (juce::ColourGradient::vertical (menuTop, 5.0f, menuBottom, 5.0f + bh));
     g.fillPath (body);
 
-    g.setColour (juce::Colour (0xee08080a));
+    g.setColour (menuRim);
     g.drawRoundedRectangle (7.2f, 5.2f, bw - 0.4f, bh - 0.4f, 11.0f, 1.0f);
-    g.setColour (juce::Colour (0x26ffffff));
+    g.setColour (menuLight);
     g.drawRoundedRectangle (8.0f, 6.0f, bw - 2.0f, bh - 2.0f, 10.2f, 0.9f);
 }
 
@@ -135,7 +135,7 @@ void TaviLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
 {
     if (isSeparator)
     {
-        g.setColour (juce::Colour (0x18ffffff));
+        g.setColour (menuSeparator);
         g.drawHorizontalLine (area.getY() + area.getHeight() / 2, (float) area.getX() + 18.0f, (float) area.getRight() - 18.0f);
         return;
     }
@@ -190,9 +190,9 @@ void TaviLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
         re -= bw;
         const juce::Rectangle<float> badge (re, my - 8.0f, bw, 16.0f);
 
-        g.setColour (juce::Colour (0xff131419).withAlpha (t));
+        g.setColour (shortcutBadge.withAlpha (t));
         g.fillRoundedRectangle (badge, 4.0f);
-        g.setColour (juce::Colour (0xff2e3038).withAlpha (t));
+        g.setColour (shortcutBadgeEdge.withAlpha (t));
         g.drawRoundedRectangle (re + 0.4f, my - 7.6f, std::max (0.0f, bw - 0.8f), 15.2f, 4.0f, 0.8f);
         g.setFont (badgeFont);
         g.setColour (textMuted.withAlpha (t));

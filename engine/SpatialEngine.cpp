@@ -54,12 +54,13 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
 
     blockPeakL = blockPeakR = 0.0f;
     FieldPosition last;
+    auto& path = readout.positions;
     if (settings.dualMode)
-        last = crossoverOn ? renderSamples<true, true> (left, right, numSamples)
-                           : renderSamples<true, false> (left, right, numSamples);
+        last = crossoverOn ? renderSamples<true, true> (left, right, numSamples, path)
+                           : renderSamples<true, false> (left, right, numSamples, path);
     else
-        last = crossoverOn ? renderSamples<false, true> (left, right, numSamples)
-                           : renderSamples<false, false> (left, right, numSamples);
+        last = crossoverOn ? renderSamples<false, true> (left, right, numSamples, path)
+                           : renderSamples<false, false> (left, right, numSamples, path);
 
     const float decay = std::pow (peakDecay, static_cast<float> (numSamples));
     peakHoldL = std::max (peakHoldL * decay, blockPeakL);
@@ -88,11 +89,14 @@ namespace
 }
 
 template <bool dualMode, bool crossoverOn>
-FieldPosition SpatialEngine::renderSamples (float* left, float* right, int numSamples) noexcept
+FieldPosition SpatialEngine::renderSamples (float* left, float* right, int numSamples, PositionRing& path) noexcept
 {
     for (int start = 0; start < numSamples; start += Chunk::capacity)
-        renderChunk<dualMode, crossoverOn> (left + start, right != nullptr ? right + start : nullptr,
-                                            std::min (Chunk::capacity, numSamples - start));
+    {
+        const int n = std::min (Chunk::capacity, numSamples - start);
+        renderChunk<dualMode, crossoverOn> (left + start, right != nullptr ? right + start : nullptr, n);
+        path.publish (chunk.x, chunk.y, n, sampleRate);
+    }
 
     return { chunk.x[(numSamples - 1) % Chunk::capacity], chunk.y[(numSamples - 1) % Chunk::capacity] };
 }

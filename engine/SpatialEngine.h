@@ -39,7 +39,7 @@ public:
 
 private:
     template <bool dualMode, bool crossoverOn>
-    FieldPosition renderSamples (float* left, float* right, int numSamples) noexcept;
+    FieldPosition renderSamples (float* left, float* right, int numSamples, PositionRing& path) noexcept;
     template <bool dualMode, bool crossoverOn>
     void renderChunk (float* left, float* right, int numSamples) noexcept;
 

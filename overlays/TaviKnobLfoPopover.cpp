@@ -1,6 +1,7 @@
 #include "overlays/TaviKnobLfoPopover.h"
 
 #include "editor/MelatoninShadows.h"
+#include "editor/ThemePalette.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
 #include "editor/ThemeSurfaces.h"
@@ -168,16 +169,16 @@ void TaviKnobLfoPopover::resized()
 
 void TaviKnobLfoPopover::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0x3c08080c));
+    g.fillAll (Theme::popoverVeil);
 
     const auto card = cardBounds.toFloat();
     const auto x = card.getX(), y = card.getY();
     juce::Path path;
     path.addRoundedRectangle (card, 13.0f);
-    melatonin::DropShadow ({ { juce::Colour (0xe0000000), 18, { 0, 9 }, 0 }, { juce::Colour (0x80000000), 3, { 0, 2 }, 0 } })
+    melatonin::DropShadow ({ { Theme::popoverShadow, 18, { 0, 9 }, 0 }, { Theme::popoverShadowNear, 3, { 0, 2 }, 0 } })
         .render (g, path);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff23242a), x, y, juce::Colour (0xff16161b), x, card.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (Theme::popoverTop, x, y, Theme::popoverBottom, x, card.getBottom(), false));
     g.fillPath (path);
 
     {
@@ -186,9 +187,9 @@ void TaviKnobLfoPopover::paint (juce::Graphics& g)
         g.fillRoundedRectangle (x + 1.0f, y + 1.0f, 302.0f, 224.0f, 12.0f);
     }
 
-    g.setColour (juce::Colour (0xec09090c));
+    g.setColour (Theme::popoverRim);
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, 303.0f, 225.0f, 13.0f, 1.0f);
-    g.setColour (juce::Colour (0x28ffffff));
+    g.setColour (Theme::popoverLight);
     g.drawRoundedRectangle (x + 1.5f, y + 1.5f, 301.0f, 223.0f, 12.0f, 0.9f);
 
     const auto s = processor.lfoBank.getSlot (slot);

@@ -174,7 +174,7 @@ void TaviMidiMapOverlay::paint (juce::Graphics& g)
     if (! table.mapModeActive.load() || ! getTargets)
         return;
 
-    g.fillAll (juce::Colour (0x28080812));
+    g.fillAll (Theme::midiMapVeil);
 
     const auto p = 0.5f + 0.5f * std::sin (0.005f * (float) juce::Time::getMillisecondCounter());
     const auto entries = table.getEntriesCopy();
@@ -264,7 +264,7 @@ void TaviMidiMapOverlay::paint (juce::Graphics& g)
             box = juce::Rectangle<float> (bw, bh).withCentre (r.getCentre());
         }
 
-        g.setColour (juce::Colour (0xee0d0f16));
+        g.setColour (Theme::midiBadge);
         g.fillRoundedRectangle (box, 3.5f);
         g.setColour (learning ? Theme::violet.brighter (0.35f) : (mapped ? Theme::cyan : Theme::violet));
         g.drawRoundedRectangle (box.getX() + 0.4f, box.getY() + 0.4f, box.getWidth() - 0.8f, box.getHeight() - 0.8f, 3.5f, 1.0f);

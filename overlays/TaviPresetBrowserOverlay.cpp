@@ -2,6 +2,7 @@
 
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
+#include "editor/ThemePalette.h"
 #include "editor/ThemeSurfaces.h"
 #include "overlays/RowListCanvas.h"
 #include "plugin/TaviAudioProcessor.h"
@@ -85,7 +86,7 @@ TaviPresetBrowserOverlay::TaviPresetBrowserOverlay (TaviAudioProcessor& p) : pro
     viewport.setViewedComponent (rowList.get(), false);
     viewport.setScrollBarsShown (true, false);
     viewport.setWantsKeyboardFocus (false);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff424552));
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Theme::scrollThumb);
     addAndMakeVisible (viewport);
 
     rebuildRows();
@@ -344,7 +345,7 @@ void TaviPresetBrowserOverlay::layOutSidebarItems()
 //==============================================================================
 void TaviPresetBrowserOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xc2050609));
+    g.fillAll (Theme::browserVeil);
     Theme::drawPanel (g, panelBounds.toFloat(), 15.0f);
 
     const auto searchFocused = searchField.hasKeyboardFocus (true);
@@ -367,7 +368,7 @@ void TaviPresetBrowserOverlay::paint (juce::Graphics& g)
     g.drawLine ((float) panelBounds.getX() + 1.0f, (float) (panelBounds.getY() + top - 1),
                 (float) panelBounds.getRight() - 1.0f, (float) (panelBounds.getY() + top - 1), 1.0f);
 
-    g.setColour (juce::Colour (0x28000000));
+    g.setColour (Theme::sidebarShade);
     g.fillRect (sidebarBounds);
     g.setColour (Theme::outline.withAlpha (0.9f));
     g.drawLine ((float) sidebarBounds.getRight(), (float) sidebarBounds.getY(), (float) sidebarBounds.getRight(),

@@ -77,6 +77,7 @@ void TaviAudioProcessor::prepareToPlay (double sampleRate, int)
 void TaviAudioProcessor::releaseResources()
 {
     engine.reset();
+    readout.positions.markJump();
     lfoBank.resetPhases();
 }
 
@@ -173,6 +174,7 @@ int TaviAudioProcessor::getCurrentProgram()
 void TaviAudioProcessor::setCurrentProgram (int index)
 {
     loadFactoryPreset (index, false);
+    readout.positions.markJump();
 }
 
 const juce::String TaviAudioProcessor::getProgramName (int index)

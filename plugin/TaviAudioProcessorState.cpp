@@ -125,6 +125,7 @@ void TaviAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     suppressModified = false;
 
     presetModified = restoredModified;
+    readout.positions.markJump();
     stateVersion.fetch_add (1);
 }
 

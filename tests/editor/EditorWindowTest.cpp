@@ -160,7 +160,7 @@ TEST_F (EditorWindow, UpDownStepTheBrowsersListWithWrapAround)
     EXPECT_TRUE (editor->keyPressed (key (juce::KeyPress::downKey)));
     EXPECT_EQ (processor->presetIndex, 0);
     EXPECT_FALSE (editor->getPresetBrowser().isVisible());
-    EXPECT_EQ (editor->getRadar().getTrailCount(), 0);
+    EXPECT_EQ (editor->getRadar().getTrailSize(), 0);
 
     // The list is the browser's: with "Rotary & FX" chosen there, stepping stays inside it.
     processor->loadFactoryPreset (32, true);
@@ -415,10 +415,11 @@ TEST_F (EditorWindow, RadarMousePlacesTheManualPosition)
     EXPECT_NEAR (plain (*processor, ParamIDs::manualX), 1.0f, 1e-3f);
     EXPECT_NEAR (plain (*processor, ParamIDs::manualY), 0.0f, 1e-3f);
 
+    processBlocks (2);
     editor->timerCallback();
-    ASSERT_GT (radar.getTrailCount(), 0);
+    ASSERT_GT (radar.getTrailSize(), 0);
     radar.mouseDown (mouseAt (radar, { 100, 100 }, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_NEAR (plain (*processor, ParamIDs::manualX), 0.0f, 1e-3f);
     EXPECT_NEAR (plain (*processor, ParamIDs::manualY), 0.65f, 1e-3f);
-    EXPECT_EQ (radar.getTrailCount(), 0);
+    EXPECT_EQ (radar.getTrailSize(), 0);
 }

@@ -79,9 +79,11 @@ bool OffscreenPainter::paintFrame()
     if (w <= 0 || h <= 0)
         return false;
 
-    if (image.getWidth() != w || image.getHeight() != h)
+    // As a window's image: without alpha behind an opaque component.
+    const auto format = component.isOpaque() ? juce::Image::RGB : juce::Image::ARGB;
+    if (image.getWidth() != w || image.getHeight() != h || image.getFormat() != format)
     {
-        image = juce::Image (juce::Image::ARGB, w, h, true);
+        image = juce::Image (format, w, h, true);
         invalidateAll();
     }
 
