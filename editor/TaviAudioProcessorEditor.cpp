@@ -4,6 +4,7 @@
 #include "editor/ThemeLogo.h"
 #include "editor/ThemeSurfaces.h"
 #include "editor/ThemeTexture.h"
+#include "editor/ThemedMenu.h"
 #include "engine/SyncRateTable.h"
 #include "plugin/TaviAudioProcessor.h"
 
@@ -41,6 +42,7 @@ TaviAudioProcessorEditor::TaviAudioProcessorEditor (TaviAudioProcessor& p)
       midiMapOverlay (p.midiTable),
       presetBrowser (p)
 {
+    tooltipWindow.tipFor = [this] (juce::Component& c) { return tooltipFor (c); };
     mutateButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     midiMapOverlay.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     midiMapOverlay.setWantsKeyboardFocus (true);
@@ -381,7 +383,16 @@ void TaviAudioProcessorEditor::refreshKnobDecorations()
 
 void TaviAudioProcessorEditor::timerCallback()
 {
-    radar.pushFrame (processor.readout, processor.makeEngineSettings());
+    // A jump of the motion from outside the editor (MIDI, a host's program change) starts a
+    // fresh trail, as the editor's own preset and mode changes do.
+    const auto settings = processor.makeEngineSettings();
+    const MotionIdentity motion { settings.mode, settings.dualMode, processor.getCurrentPresetKey() };
+    if (motion != lastMotion)
+    {
+        lastMotion = motion;
+        radar.clearTrail();
+    }
+    radar.pushFrame (processor.readout, settings);
 
     const auto barsBefore = meterBarWidths();
     meterLeft = EngineReadout::load (processor.readout.peakLeft);
@@ -541,12 +552,12 @@ juce::PopupMenu TaviAudioProcessorEditor::createInfoMenu() const
 void TaviAudioProcessorEditor::openInfoMenu()
 {
     juce::Component::SafePointer<TaviAudioProcessorEditor> safeThis (this);
-    createInfoMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&infoButton).withParentComponent (this),
-                                    [safeThis] (int result)
-                                    {
-                                        if (auto* editor = safeThis.getComponent())
-                                            editor->handleInfoMenuResult (result);
-                                    });
+    Theme::showThemedMenu (createInfoMenu(), *this, juce::PopupMenu::Options().withTargetComponent (&infoButton).withParentComponent (this),
+                           [safeThis] (int result)
+                           {
+                               if (auto* editor = safeThis.getComponent())
+                                   editor->handleInfoMenuResult (result);
+                           });
 }
 
 void TaviAudioProcessorEditor::handleInfoMenuResult (int result)
@@ -708,6 +719,10 @@ void TaviAudioProcessorEditor::resized()
     for (juce::Component* overlay : { (juce::Component*) &lfoPopover, (juce::Component*) &midiMapOverlay,
                                       (juce::Component*) &presetBrowser })
         overlay->setBounds (getLocalBounds());
+
+    // Map mode's hint: along the radar's bottom, between its two position targets.
+    const auto r = radar.getBounds();
+    midiMapOverlay.setHintArea ({ r.getX() + 112, r.getBottom() - 34, juce::jmax (0, r.getWidth() - 224), 24 });
 }
 
 } // namespace Tavi

@@ -5,6 +5,7 @@
 #include "editor/TaviKnob.h"
 #include "editor/TaviLookAndFeel.h"
 #include "editor/TaviRadarComponent.h"
+#include "editor/TaviTooltipWindow.h"
 #include "editor/ThemePalette.h"
 #include "overlays/TaviKnobLfoPopover.h"
 #include "overlays/TaviMidiMapOverlay.h"
@@ -13,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -62,6 +64,10 @@ public:
     void openInfoMenu();
     juce::PopupMenu createInfoMenu() const;
     void handleInfoMenuResult (int result);
+
+    // The tooltip of the control that is or holds the component (a knob for its slider): its
+    // name and value, what it does and its MIDI binding; empty for anything else.
+    juce::String tooltipFor (juce::Component& component);
 
     // The mappable controls, in hit-testing order, in editor coordinates.
     std::vector<TargetItem> buildTargetList() const;
@@ -116,9 +122,14 @@ private:
     int countActiveMappings() const;
 
     std::array<Theme::TaviKnob*, 8> allKnobs() const noexcept;
+    juce::String bindingText (int kind, int sub) const;
+    juce::String midiMapTooltip();
+    static juce::String formatTooltip (const juce::String& name, const juce::String& value, const juce::String& does,
+                                       std::initializer_list<std::pair<const char*, juce::String>> bindings);
 
     TaviAudioProcessor& processor;
     Theme::TaviLookAndFeel lookAndFeel;
+    Theme::TaviTooltipWindow tooltipWindow { *this };
     juce::TextButton prevButton { "<" };
     std::unique_ptr<PresetPillButton> presetPill;
     juce::TextButton nextButton { ">" };
@@ -140,6 +151,16 @@ private:
     juce::Rectangle<int> logoBounds, meterBounds, toggleRowBounds, knobRowBounds;
     Theme::LayerCache backgroundLayer { true };
     float meterLeft = 0.0f, meterRight = 0.0f;
+
+    // What the trail cannot be drawn across: a change of any of these is a jump of the motion.
+    struct MotionIdentity
+    {
+        int mode = -1;
+        bool dual = false;
+        juce::String presetKey;
+        bool operator!= (const MotionIdentity& o) const { return mode != o.mode || dual != o.dual || presetKey != o.presetKey; }
+    };
+    MotionIdentity lastMotion;
     bool lastSync = true;
     int lastStateVersion = 0;
 

@@ -1,9 +1,9 @@
 #include "editor/TaviKnob.h"
-#include "editor/EditorAncestor.h"
 #include "editor/KnobGraphic.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
 #include "editor/ThemePalette.h"
+#include "editor/ThemedMenu.h"
 
 #include <cmath>
 
@@ -202,11 +202,7 @@ std::function<void (int)> TaviKnob::makeMenuResultHandler()
 
 void TaviKnob::openContextMenu()
 {
-    auto options = juce::PopupMenu::Options().withTargetComponent (this);
-    if (auto* editor = findEditorAncestor (*this))
-        options = options.withParentComponent (editor);
-
-    createContextMenu().showMenuAsync (options, makeMenuResultHandler());
+    showThemedMenu (createContextMenu(), *this, juce::PopupMenu::Options().withTargetComponent (this), makeMenuResultHandler());
 }
 
 //==============================================================================

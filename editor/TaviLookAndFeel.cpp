@@ -2,9 +2,11 @@
 #include "editor/EditorAncestor.h"
 #include "editor/KnobGraphic.h"
 #include "editor/MelatoninShadows.h"
+#include "editor/TaviTooltipWindow.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemePalette.h"
 #include "editor/ThemeSurfaces.h"
+#include "editor/ThemedMenu.h"
 
 #include <cmath>
 
@@ -29,6 +31,11 @@ TaviLookAndFeel::TaviLookAndFeel()
     setColour (juce::TextButton::buttonOnColourId, accent);
     setColour (juce::TextButton::textColourOffId, textSecondary);
     setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+
+    // Selected text in every field: the scheme's default (the default fill at 40 %) is
+    // invisible on the dark fields.
+    setColour (juce::TextEditor::highlightColourId, accent.withAlpha (0.55f));
+    setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
 }
 
 juce::Colour TaviLookAndFeel::buttonAccent (const juce::Button& button)
@@ -259,10 +266,45 @@ void TaviLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String& 
 
 void TaviLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow) { newWindow.setOpaque (false); }
 
+juce::Component* TaviLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    if (auto* parent = options.getParentComponent())
+        return parent;
+    for (auto* c : { options.getTargetComponent(), juce::Component::getCurrentlyFocusedComponent() })
+        if (auto* editor = findEditorOf (c))
+            return editor;
+    return nullptr;
+}
+
 int TaviLookAndFeel::getPopupMenuBorderSize() { return 12; }
 int TaviLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) { return getPopupMenuBorderSize(); }
 
 void TaviLookAndFeel::drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&) {}
+
+//==============================================================================
+juce::Rectangle<int> TaviLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                        juce::Rectangle<int> parentArea)
+{
+    const auto layout = layOutTooltip (tipText);
+    const int w = (int) std::ceil (layout.getWidth() + 2.0f * tooltipPaddingX);
+    const int h = (int) std::ceil (layout.getHeight() + 2.0f * tooltipPaddingY);
+    const int x = screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 18;
+    const int y = screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 8) : screenPos.y + 18;
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+}
+
+void TaviLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto r = juce::Rectangle<float> ((float) width, (float) height);
+    g.setGradientFill (juce::ColourGradient::vertical (menuTop, 0.0f, menuBottom, (float) height));
+    g.fillRoundedRectangle (r, 7.0f);
+    g.setColour (menuRim);
+    g.drawRoundedRectangle (r.reduced (0.5f), 7.0f, 1.0f);
+    g.setColour (menuLight);
+    g.drawRoundedRectangle (r.reduced (1.5f), 6.0f, 0.9f);
+
+    layOutTooltip (text).draw (g, r.reduced (tooltipPaddingX, tooltipPaddingY));
+}
 
 //==============================================================================
 void TaviLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

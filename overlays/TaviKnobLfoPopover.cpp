@@ -244,4 +244,34 @@ bool TaviKnobLfoPopover::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+//==============================================================================
+juce::String TaviKnobLfoPopover::tooltipFor (juce::Component& component)
+{
+    static const char* const shapeNames[] { "Sine", "Triangle", "Saw", "Sample & Hold", "Smooth Random" };
+    const auto lfo = processor.lfoBank.getSlot (slot);
+    const auto is = [&component] (const juce::Component& c) { return &component == &c || c.isParentOf (&component); };
+    const auto tip = [] (const juce::String& name, const juce::String& value, const juce::String& does)
+    { return name + juce::String::fromUTF8 ("  \xc2\xb7  ") + value + "\n" + does; };
+
+    if (is (powerButton))
+        return tip ("LFO", lfo.enabled ? "on" : "off", "Switches the LFO of " + title + " on or off; off, the knob rests at its value.");
+    if (is (closeButton))
+        return "Close\nCloses the card; the LFO keeps running.";
+    for (int i = 0; i < numShapes; ++i)
+        if (is (*shapePills[(size_t) i]))
+            return tip (juce::String ("Shape: ") + shapeNames[i], lfo.shape == i ? "chosen" : "not chosen",
+                        "The waveform that moves the knob.");
+    if (is (rateBox))
+        return tip ("Rate", syncRateLabels[(size_t) juce::jlimit (0, numSyncRates - 1, lfo.rate)],
+                    "One LFO cycle per this note value of the host tempo.");
+    if (is (polarityButton))
+        return tip ("Polarity", lfo.bipolar ? "bipolar" : "unipolar",
+                    "Bipolar swings both ways around the knob's value; unipolar only above it.");
+    if (is (*depthKnob))
+        return tip ("Depth", lfoDepthText (lfo.depth), "How far the LFO moves the knob, in its travel; below 0 it moves it the other way.");
+    if (is (clearButton))
+        return "Clear LFO\nTurns this LFO off and resets its shape, rate, depth and polarity.";
+    return {};
+}
+
 } // namespace Tavi

@@ -14,7 +14,7 @@ namespace
 {
     void styleTextField (juce::TextEditor& field, const juce::String& placeholder, float fontHeight, int leftIndent)
     {
-        field.setTextToShowWhenEmpty (placeholder, Theme::textMuted.withAlpha (0.75f));
+        field.setTextToShowWhenEmpty (placeholder, Theme::textMuted);
         field.setFont (Theme::uiFont (fontHeight, false));
         field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
         field.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
@@ -30,8 +30,21 @@ namespace
         return { x, y, juce::jmax (0, w), juce::jmax (0, h) };
     }
 
-    const char* emptyListText (int filter)
+    // What an empty list says: with a search, that nothing matches it (in the sidebar entry).
+    juce::String emptyListText (int filter, const juce::String& search)
     {
+        const auto query = search.trim();
+        if (query.isNotEmpty())
+        {
+            const auto quoted = juce::String::fromUTF8 ("\xe2\x80\x9c") + query + juce::String::fromUTF8 ("\xe2\x80\x9d");
+            if (filter == BrowserFilter::favourites)
+                return "No favorites match " + quoted + ".";
+            if (filter == BrowserFilter::user)
+                return "No user presets match " + quoted + ".";
+            if (filter >= BrowserFilter::firstCategory && filter < BrowserFilter::count)
+                return "No presets in " + BrowserFilter::labels()[filter] + " match " + quoted + ".";
+            return "No presets match " + quoted + ".";
+        }
         if (filter == BrowserFilter::favourites)
             return "No favorites yet. Click the heart on any preset to save it here.";
         if (filter == BrowserFilter::user)
@@ -174,19 +187,16 @@ void TaviPresetBrowserOverlay::stepSelection (int delta, bool wrap)
     if (rows.empty())
         rebuildRows();
 
+    // The list the user sees, while it shows the current preset among others; otherwise (the
+    // search or the entry hides it, or it is all there is) the whole bank, so that stepping
+    // always moves on.
     auto current = indexOfCurrentRow();
-    if (current < 0)
+    if (current < 0 || rows.size() == 1)
     {
         clearSearchSilently();
-        filter = filterForCurrentPreset();
+        filter = BrowserFilter::all;
         rebuildRows();
         current = indexOfCurrentRow();
-        if (current < 0)
-        {
-            filter = BrowserFilter::all;
-            rebuildRows();
-            current = indexOfCurrentRow();
-        }
     }
 
     const auto target = steppedRowIndex (current, (int) rows.size(), delta, wrap);
@@ -197,6 +207,11 @@ void TaviPresetBrowserOverlay::stepSelection (int delta, bool wrap)
 
     if (isVisible())
         scrollToCurrentRow();
+}
+
+juce::String TaviPresetBrowserOverlay::getEmptyListText() const
+{
+    return emptyListText (filter, searchField.getText());
 }
 
 void TaviPresetBrowserOverlay::updateCanvasSize()
@@ -380,7 +395,7 @@ void TaviPresetBrowserOverlay::paint (juce::Graphics& g)
     {
         g.setFont (Theme::uiFont (13.0f, false));
         g.setColour (Theme::textMuted);
-        g.drawText (emptyListText (filter), viewport.getBounds(), juce::Justification::centred, true);
+        g.drawText (getEmptyListText(), viewport.getBounds(), juce::Justification::centred, true);
     }
 }
 
@@ -397,7 +412,7 @@ void TaviPresetBrowserOverlay::paintSidebar (juce::Graphics& g)
     const auto drawSection = [&] (const char* text, int y)
     {
         g.setFont (Theme::uiFont (9.5f, true).withExtraKerningFactor (0.1f));
-        g.setColour (Theme::textMuted.withAlpha (0.85f));
+        g.setColour (Theme::textMuted);
         g.drawText (text, x0 + 8, y, w0 - 16, 15, juce::Justification::centredLeft, false);
     };
 
@@ -561,6 +576,36 @@ void TaviPresetBrowserOverlay::textEditorEscapeKeyPressed (juce::TextEditor&)
 void TaviPresetBrowserOverlay::textEditorFocusLost (juce::TextEditor&)
 {
     repaint();
+}
+
+//==============================================================================
+juce::String TaviPresetBrowserOverlay::tooltipFor (juce::Component& component)
+{
+    const auto is = [&component] (const juce::Component& c) { return &component == &c || c.isParentOf (&component); };
+
+    if (is (searchField))
+        return "Search\nFinds presets by name, category, mode, rate or features (dual, react, LFO).";
+    if (is (clearButton))
+        return "Clear Search\nShows the whole list of the sidebar entry again.";
+    if (is (saveToggleButton))
+        return "Save Preset\nOpens a name field to save the current settings as a user preset.";
+    if (is (nameField))
+        return "Preset Name\nReturn saves under this name; Escape closes the field.";
+    if (is (saveButton))
+        return "Save\nSaves the current settings as a user preset of this name.";
+    if (is (closeButton))
+        return "Close\nCloses the browser (Escape).";
+    if (is (*rowList))
+    {
+        const auto row = rowList->getHoverRow();
+        if (row < 0 || row >= (int) rows.size())
+            return {};
+        const auto& r = rows[(size_t) row];
+        return r.name + juce::String::fromUTF8 ("  \xc2\xb7  ") + r.category + "\n"
+               + "Click loads it, a double-click loads it and closes the browser; the heart marks a favourite"
+               + (r.isUser ? ", the cross deletes it." : ".");
+    }
+    return {};
 }
 
 } // namespace Tavi
