@@ -24,6 +24,7 @@ public:
 
     void clear() noexcept { image = {}; }
     int getRenderCount() const noexcept { return renders; }
+    const juce::Image& getImage() const noexcept { return image; }
 
 private:
     bool opaqueLayer;

@@ -671,6 +671,11 @@ std::uint64_t TaviAudioProcessorEditor::layoutKey() const noexcept
          | ((std::uint64_t) knobRowBounds.getY() << 32);
 }
 
+float TaviAudioProcessorEditor::rowScale() const noexcept
+{
+    return juce::jlimit (1.0f, 1040.0f / 780.0f, std::min ((float) getWidth() / 780.0f, (float) getHeight() / 610.0f));
+}
+
 std::pair<float, float> TaviAudioProcessorEditor::meterBarWidths() const noexcept
 {
     const auto span = (float) meterBounds.getWidth() - 6.0f;
@@ -692,29 +697,33 @@ void TaviAudioProcessorEditor::resized()
     nextButton.setBounds (w - 295, 13, 26, 28);
     mutateButton.setBounds (w - 263, 13, 30, 28);
 
-    toggleRowBounds = { 14, h - 196, w - 28, 48 };
-    knobRowBounds = { 14, h - 138, w - 28, 124 };
-    radar.setBounds (14, 64, w - 28, juce::jmax (180, h - 270));
+    // The toggle and knob rows keep their default heights up to the default size and grow in
+    // proportion beyond it; the radar takes what is left.
+    const float grow = rowScale();
+    const auto scaled = [grow] (int pixels) { return juce::roundToInt ((float) pixels * grow); };
+    knobRowBounds = { 14, h - 14 - scaled (124), w - 28, scaled (124) };
+    toggleRowBounds = { 14, knobRowBounds.getY() - 10 - scaled (48), w - 28, scaled (48) };
+    radar.setBounds (14, 64, w - 28, juce::jmax (180, toggleRowBounds.getY() - 10 - 64));
 
     const int iw = juce::jmax (0, (w - 28) - 20);
     const int sg = juce::jmin (iw, 248);
     const int mg = iw - sg;
     const int bw = (mg - juce::jmin (mg, 12) - 25) / 6;
-    const int rowY = h - 196 + 9;
+    const int rowY = toggleRowBounds.getY() + scaled (9), rowH = scaled (30);
     for (int i = 0; i < numModes; ++i)
-        modeButtons[(size_t) i].setBounds (24 + i * (bw + 5), rowY, bw, 30);
+        modeButtons[(size_t) i].setBounds (24 + i * (bw + 5), rowY, bw, rowH);
     const int sw = (sg - 15) / 4;
     int k = 0;
     for (auto* b : { &syncButton, &dualButton, &directionButton, &reactButton })
-        b->setBounds (14 + mg + 10 + (k++) * (sw + 5), rowY, sw, 30);
+        b->setBounds (14 + mg + 10 + (k++) * (sw + 5), rowY, sw, rowH);
 
     const int kw = juce::jmax (0, (w - 28) - 24) / 7;
-    const int knobY = h - 138 + 9;
-    speedSyncKnob->setBounds (26, knobY, kw, 106);
-    speedFreeKnob->setBounds (26, knobY, kw, 106);
+    const int knobY = knobRowBounds.getY() + scaled (9), knobH = scaled (106);
+    speedSyncKnob->setBounds (26, knobY, kw, knobH);
+    speedFreeKnob->setBounds (26, knobY, kw, knobH);
     int n = 1;
     for (auto* knob : { radiusKnob.get(), depthKnob.get(), dopplerKnob.get(), airKnob.get(), monoBassKnob.get(), mixKnob.get() })
-        knob->setBounds (26 + kw * (n++), knobY, kw, 106);
+        knob->setBounds (26 + kw * (n++), knobY, kw, knobH);
 
     for (juce::Component* overlay : { (juce::Component*) &lfoPopover, (juce::Component*) &midiMapOverlay,
                                       (juce::Component*) &presetBrowser })

@@ -64,9 +64,19 @@ void TaviLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
     else
         colour = textMuted.brighter (0.2f);
 
-    g.setFont (uiFont (10.2f, true).withExtraKerningFactor (0.05f));
+    g.setFont (buttonTextFont (button.getButtonText(), button.getWidth()));
     g.setColour (colour);
     g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, false);
+}
+
+juce::Font TaviLookAndFeel::buttonTextFont (const juce::String& text, int buttonWidth)
+{
+    // Narrowed, never below 70 %, when the text would come closer than the margin to the edges.
+    constexpr float margin = 5.0f;
+    const auto font = uiFont (10.2f, true).withExtraKerningFactor (0.05f);
+    const auto room = (float) buttonWidth - 2.0f * margin;
+    const auto width = font.getStringWidthFloat (text);
+    return width <= room || width <= 0.0f ? font : font.withHorizontalScale (std::max (0.7f, room / width));
 }
 
 //==============================================================================

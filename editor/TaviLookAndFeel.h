@@ -14,6 +14,9 @@ public:
 
     // The accent a button is tinted with when down or on: its buttonOnColourId (searching
     // parents), or Theme::accent when that colour is fully transparent.
+    // The font of a text button's label: bold 10.2, narrowed if it would not fit its button.
+    static juce::Font buttonTextFont (const juce::String& text, int buttonWidth);
+
     static juce::Colour buttonAccent (const juce::Button& button);
 
     // Buttons

@@ -17,10 +17,12 @@ namespace
     constexpr float positionEpsilon = 0.05f; // screen pixels
     constexpr float levelEpsilon = 0.01f;  // glow radius 0.14 px, glow alpha 0.6 / 255
 
-    const juce::String& caption()
+    // The caption, in full where it fits left of the FRONT label, else shortened.
+    juce::String caption (const juce::Font& font, float room)
     {
-        static const auto text = juce::String::fromUTF8 ("TAVI FIELD  \xc2\xb7  DRAG TO PLACE  \xc2\xb7  DOUBLE-CLICK TO SEND TO FRONT");
-        return text;
+        const auto dot = juce::String::fromUTF8 ("  \xc2\xb7  ");
+        const auto full = "TAVI FIELD" + dot + "DRAG TO PLACE" + dot + "DOUBLE-CLICK SENDS TO FRONT";
+        return font.getStringWidthFloat (full) <= room ? full : "TAVI FIELD" + dot + "DRAG TO PLACE" + dot + "DBL-CLICK: FRONT";
     }
 
     float glowRadius (float level, float a) noexcept { return (level * 14.0f + 22.0f) * a; }
@@ -178,6 +180,17 @@ juce::Rectangle<int> TaviRadarComponent::movingBounds() const
     return area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
+float TaviRadarComponent::captionRoom() const noexcept
+{
+    // From the caption's left edge to 8 pixels before the FRONT label.
+    return geometry().centre.x - 30.0f - 8.0f - 14.0f;
+}
+
+juce::String TaviRadarComponent::getCaption() const
+{
+    return caption (Theme::uiFont (9.2f, true).withExtraKerningFactor (0.06f), captionRoom());
+}
+
 //==============================================================================
 void TaviRadarComponent::setFromMouse (juce::Point<float> point)
 {
@@ -282,9 +295,11 @@ void TaviRadarComponent::paintField (juce::Graphics& g) const
     g.drawText ("L", juce::Rectangle<float> (cx - R - 22.0f, cy - 7.0f, 16.0f, 14.0f), juce::Justification::centredRight, false);
     g.drawText ("R", juce::Rectangle<float> (cx + R + 6.0f, cy - 7.0f, 16.0f, 14.0f), juce::Justification::centredLeft, false);
 
-    g.setFont (uiFont (9.2f, true).withExtraKerningFactor (0.06f));
+    const auto captionFont = uiFont (9.2f, true).withExtraKerningFactor (0.06f);
+    g.setFont (captionFont);
     g.setColour (textMuted);
-    g.drawText (caption(), juce::Rectangle<float> (bx + 14.0f, by + 10.0f, std::max (w - 28.0f, 0.0f), juce::jlimit (0.0f, 14.0f, h - 20.0f)),
+    g.drawText (caption (captionFont, captionRoom()),
+                juce::Rectangle<float> (bx + 14.0f, by + 10.0f, std::max (w - 28.0f, 0.0f), juce::jlimit (0.0f, 14.0f, h - 20.0f)),
                 juce::Justification::centredLeft, false);
 
     g.setColour (surface);

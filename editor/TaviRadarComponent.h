@@ -42,6 +42,10 @@ public:
     // Maps a point in local coordinates to the field and reports it.
     void setFromMouse (juce::Point<float> point);
 
+    // The caption over the field, and the room it has left of the FRONT label.
+    juce::String getCaption() const;
+    float captionRoom() const noexcept;
+
     int getTrailSize() const noexcept { return trailCount; }
     juce::Point<float> getTrailPoint (int age) const noexcept; // 0: newest
     bool isDragging() const noexcept { return dragging; }

@@ -41,16 +41,20 @@ protected:
 
 TEST_F (EditorWindow, LayoutFigures)
 {
+    // Up to 780 x 610 the rows keep their heights (48 and 124, buttons 30, knobs 106, inset 9);
+    // beyond, they grow with the smaller of the two proportions (4/3 at 1040 x 820).
     struct Case
     {
         int w, h;
         int pillWidth, nextX, mutateX, radarHeight, toggleY, knobY, modeWidth, switchX, switchWidth, knobWidth;
+        int toggleHeight = 48, knobRowHeight = 124, buttonHeight = 30, knobHeight = 106, inset = 9;
     };
     const Case cases[] {
         { 700, 550, 255, 405, 437, 280, 354, 412, 61, 428, 58, 92 },
         { 780, 610, 335, 485, 517, 340, 414, 472, 74, 508, 58, 104 },
-        { 1040, 820, 595, 745, 777, 550, 624, 682, 117, 768, 58, 141 },
+        { 1040, 820, 595, 745, 777, 493, 567, 641, 117, 768, 58, 141, 64, 165, 40, 141, 12 },
         { 1040, 550, 595, 745, 777, 280, 354, 412, 117, 768, 58, 141 },
+        { 900, 700, 455, 605, 637, 405, 479, 544, 94, 628, 58, 121, 55, 142, 34, 122, 10 },
     };
 
     for (const auto& c : cases)
@@ -66,15 +70,16 @@ TEST_F (EditorWindow, LayoutFigures)
         EXPECT_EQ (editor->getInfoButton().getBounds(), juce::Rectangle<int> (c.w - 44, 13, 30, 28));
         EXPECT_EQ (editor->getMeterBounds(), juce::Rectangle<int> (c.w - 225, 18, 50, 18));
         EXPECT_EQ (editor->getRadar().getBounds(), juce::Rectangle<int> (14, 64, c.w - 28, c.radarHeight)) << c.w;
-        EXPECT_EQ (editor->getToggleRowBounds(), juce::Rectangle<int> (14, c.toggleY, c.w - 28, 48)) << c.w;
-        EXPECT_EQ (editor->getKnobRowBounds(), juce::Rectangle<int> (14, c.knobY, c.w - 28, 124)) << c.w;
+        EXPECT_EQ (editor->getToggleRowBounds(), juce::Rectangle<int> (14, c.toggleY, c.w - 28, c.toggleHeight)) << c.w;
+        EXPECT_EQ (editor->getKnobRowBounds(), juce::Rectangle<int> (14, c.knobY, c.w - 28, c.knobRowHeight)) << c.w;
 
-        EXPECT_EQ (editor->getModeButton (0).getBounds(), juce::Rectangle<int> (24, c.toggleY + 9, c.modeWidth, 30)) << c.w;
+        EXPECT_EQ (editor->getModeButton (0).getBounds(), juce::Rectangle<int> (24, c.toggleY + c.inset, c.modeWidth, c.buttonHeight)) << c.w;
         EXPECT_EQ (editor->getModeButton (5).getX(), 24 + 5 * (c.modeWidth + 5)) << c.w;
-        EXPECT_EQ (editor->getSyncButton().getBounds(), juce::Rectangle<int> (c.switchX, c.toggleY + 9, c.switchWidth, 30)) << c.w;
+        EXPECT_EQ (editor->getSyncButton().getBounds(), juce::Rectangle<int> (c.switchX, c.toggleY + c.inset, c.switchWidth, c.buttonHeight))
+            << c.w;
         EXPECT_EQ (editor->getReactButton().getX(), c.switchX + 3 * (c.switchWidth + 5)) << c.w;
 
-        EXPECT_EQ (editor->getSpeedSyncKnob().getBounds(), juce::Rectangle<int> (26, c.knobY + 9, c.knobWidth, 106)) << c.w;
+        EXPECT_EQ (editor->getSpeedSyncKnob().getBounds(), juce::Rectangle<int> (26, c.knobY + c.inset, c.knobWidth, c.knobHeight)) << c.w;
         EXPECT_EQ (editor->getSpeedFreeKnob().getBounds(), editor->getSpeedSyncKnob().getBounds());
         EXPECT_EQ (editor->getKnobForSlot (6).getX(), 26 + 6 * c.knobWidth) << c.w;
 

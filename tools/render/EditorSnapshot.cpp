@@ -49,7 +49,7 @@ juce::Result checkDisplayAvailable()
 }
 
 juce::Result snapshotEditor (juce::AudioProcessor& processor, std::optional<std::pair<int, int>> size,
-                             const juce::String& show, juce::Image& image)
+                             const juce::String& show, float scale, juce::Image& image)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     if (editor == nullptr)
@@ -63,7 +63,7 @@ juce::Result snapshotEditor (juce::AudioProcessor& processor, std::optional<std:
 
     runMessageLoopFor (settleMilliseconds);
 
-    image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
     editor.reset();
     if (! image.isValid())
         return juce::Result::fail ("the editor drew nothing");
