@@ -428,3 +428,49 @@ TEST_F (EditorWindow, RadarMousePlacesTheManualPosition)
     EXPECT_NEAR (plain (*processor, ParamIDs::manualY), 0.65f, 1e-3f);
     EXPECT_EQ (radar.getTrailSize(), 0);
 }
+
+// A host's program change sets the parameters silently: every knob follows within one tick,
+// and the trail starts afresh.
+TEST_F (EditorWindow, HostProgramChangeRefreshesEveryKnobWithinOneTick)
+{
+    for (const int program : { 24, 7, 33, 0 })
+    {
+        SCOPED_TRACE (processor->getProgramName (program));
+        processBlocks (2);
+        editor->timerCallback();
+        processor->setCurrentProgram (program);
+        editor->timerCallback();
+
+        EXPECT_EQ (editor->getPresetPill().getPresetName(), processor->getProgramName (program));
+        EXPECT_EQ (editor->getRadar().getTrailSize(), 0);
+        for (int slot = 0; slot < 7; ++slot)
+        {
+            auto& knob = editor->getKnobForSlot (slot);
+            const auto id = slot == 0 ? (plain (*processor, ParamIDs::sync) > 0.5f ? ParamIDs::syncRate : ParamIDs::freeHz)
+                                      : std::array { "", ParamIDs::radius, ParamIDs::depth, ParamIDs::doppler, ParamIDs::air,
+                                                     ParamIDs::monoBassHz, ParamIDs::mix }[(size_t) slot];
+            EXPECT_NEAR (knob.getSlider().getValue(), plain (*processor, id), 1e-4) << knob.getLabel();
+        }
+    }
+}
+
+// Mode and dual changes from outside the editor (automation, MIDI) and a restored state break the trail too.
+TEST_F (EditorWindow, OutsideJumpsClearTheTrail)
+{
+    const auto trailAfter = [this] (const std::function<void()>& change)
+    {
+        processBlocks (4);
+        editor->timerCallback();
+        EXPECT_GT (editor->getRadar().getTrailSize(), 0);
+        change();
+        editor->timerCallback();
+        return editor->getRadar().getTrailSize();
+    };
+
+    EXPECT_EQ (trailAfter ([this] { processor->setParameterPlain (ParamIDs::mode, 1.0f, true); }), 0);
+    EXPECT_EQ (trailAfter ([this] { processor->setParameterPlain (ParamIDs::dualMode, 1.0f, true); }), 0);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    EXPECT_EQ (trailAfter ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); }), 0);
+    EXPECT_GT (trailAfter ([this] { processor->setParameterPlain (ParamIDs::radius, 0.4f, true); }), 0) << "a knob is no jump";
+}
