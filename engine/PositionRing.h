@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Tavi
 {
@@ -93,7 +94,7 @@ private:
     std::array<Slot, capacity> slots {};
     std::atomic<std::uint64_t> written { 0 };
     std::atomic<std::uint32_t> jumps { 0 };
-    int samplesToNext = 1; // audio thread only
+    int samplesToNext = std::numeric_limits<int>::max(); // audio thread only; the first point ends the first interval
 };
 
 } // namespace Tavi
