@@ -42,7 +42,17 @@ TaviAudioProcessorEditor::TaviAudioProcessorEditor (TaviAudioProcessor& p)
       midiMapOverlay (p.midiTable),
       presetBrowser (p)
 {
-    tooltipWindow.tipFor = [this] (juce::Component& c) { return tooltipFor (c); };
+    hoverWatcher.onEnter = [this] { getTooltipWindow(); };
+    hoverWatcher.onExit = [this]
+    {
+        // Moving from one child to the next leaves one before it enters the other.
+        juce::Timer::callAfterDelay (150, [safeThis = juce::Component::SafePointer<TaviAudioProcessorEditor> (this)]
+        {
+            if (auto* editor = safeThis.getComponent(); editor != nullptr && ! editor->isMouseOver (true))
+                editor->tooltipWindow.reset();
+        });
+    };
+    addMouseListener (&hoverWatcher, true);
     mutateButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     midiMapOverlay.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     midiMapOverlay.setWantsKeyboardFocus (true);
@@ -67,6 +77,8 @@ TaviAudioProcessorEditor::TaviAudioProcessorEditor (TaviAudioProcessor& p)
 
 TaviAudioProcessorEditor::~TaviAudioProcessorEditor()
 {
+    removeMouseListener (&hoverWatcher);
+    tooltipWindow.reset();
     stopTimer();
     processor.midiTable.cancelLearn();
     setLookAndFeel (nullptr);
@@ -417,6 +429,16 @@ void TaviAudioProcessorEditor::timerCallback()
 
     if (meterMoved)
         repaint (meterBounds.expanded (4));
+}
+
+Theme::TaviTooltipWindow& TaviAudioProcessorEditor::getTooltipWindow()
+{
+    if (tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<Theme::TaviTooltipWindow> (*this);
+        tooltipWindow->tipFor = [this] (juce::Component& c) { return tooltipFor (c); };
+    }
+    return *tooltipWindow;
 }
 
 //==============================================================================

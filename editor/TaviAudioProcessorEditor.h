@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,10 @@ public:
     // The tooltip of the control that is or holds the component (a knob for its slider): its
     // name and value, what it does and its MIDI binding; empty for anything else.
     juce::String tooltipFor (juce::Component& component);
+
+    // The tooltip window, created when the mouse enters the editor and dropped once it left.
+    Theme::TaviTooltipWindow& getTooltipWindow();
+    bool hasTooltipWindow() const noexcept { return tooltipWindow != nullptr; }
 
     // The mappable controls, in hit-testing order, in editor coordinates.
     std::vector<TargetItem> buildTargetList() const;
@@ -130,7 +135,15 @@ private:
 
     TaviAudioProcessor& processor;
     Theme::TaviLookAndFeel lookAndFeel;
-    Theme::TaviTooltipWindow tooltipWindow { *this };
+    // The tooltip window exists while the mouse is over the editor: it polls the mouse.
+    struct HoverWatcher : juce::MouseListener
+    {
+        std::function<void()> onEnter, onExit;
+        void mouseEnter (const juce::MouseEvent&) override { onEnter(); }
+        void mouseExit (const juce::MouseEvent&) override { onExit(); }
+    };
+    HoverWatcher hoverWatcher;
+    std::unique_ptr<Theme::TaviTooltipWindow> tooltipWindow;
     juce::TextButton prevButton { "<" };
     std::unique_ptr<PresetPillButton> presetPill;
     juce::TextButton nextButton { ">" };

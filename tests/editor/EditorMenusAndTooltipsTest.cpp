@@ -75,14 +75,12 @@ TEST_F (EditorMenus, EveryMenuIsInTheThemeAndInsideTheWindow)
     });
 }
 
-// The tooltip window is the editor's own child, drawn by the theme with rounded corners.
+// The tooltip window is the editor's own child, drawn by the theme with rounded corners; it
+// exists while the mouse is over the editor.
 TEST_F (EditorMenus, TooltipWindowIsThemed)
 {
-    juce::TooltipWindow* window = nullptr;
-    for (auto* child : editor->getChildren())
-        if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child))
-            window = tip;
-    ASSERT_NE (window, nullptr);
+    auto* window = &editor->getTooltipWindow();
+    EXPECT_EQ (window->getParentComponent(), editor.get());
     EXPECT_FALSE (window->isOpaque());
     EXPECT_EQ (&window->getLookAndFeel(), &editor->getLookAndFeel());
 
