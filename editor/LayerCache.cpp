@@ -38,6 +38,7 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
+    g.setOpacity (1.0f); // an image is drawn at the alpha of the current colour
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image.getClippedImage (part),
                             juce::AffineTransform::translation ((float) part.getX(), (float) part.getY())
