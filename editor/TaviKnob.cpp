@@ -57,14 +57,34 @@ void TaviKnob::setLfoDisplay (bool active, int shape, float offset)
     if (active == lfoActive && shape == lfoShape && std::abs (offset - lfoOffset) <= 0.002f)
         return;
 
-    const bool onlyTheArcMoved = active == lfoActive && shape == lfoShape;
+    const bool onlyTheArcMoved = active && active == lfoActive && shape == lfoShape;
+    const auto before = getLfoArc().modulatedAngle;
     lfoActive = active;
     lfoShape = shape;
     lfoOffset = offset;
     if (onlyTheArcMoved)
-        repaint (getLfoArcArea());
+        repaint (getLfoArcChange (before, getLfoArc().modulatedAngle));
     else
         repaint();
+}
+
+// The arc always runs from the base angle to the modulated one, so a move of its end changes
+// only the stretch between the two ends (with the dot, and the arc's appearing or vanishing
+// within 0.015 radians of the base).
+juce::Rectangle<int> TaviKnob::getLfoArcChange (float fromAngle, float toAngle) const
+{
+    const auto arc = getLfoArc();
+    constexpr float margin = 0.02f, step = 0.1f, dotRadius = 4.2f;
+    const float lo = std::min (fromAngle, toAngle) - margin, hi = std::max (fromAngle, toAngle) + margin;
+
+    juce::Array<juce::Point<float>> points;
+    for (float a = lo; a < hi; a += step)
+        points.add (pointOnCircle (arc.centre, arc.radius, a));
+    points.add (pointOnCircle (arc.centre, arc.radius, hi));
+    return juce::Rectangle<float>::findAreaContainingPoints (points.getRawDataPointer(), points.size())
+        .expanded (dotRadius + 1.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
 }
 
 juce::Rectangle<int> TaviKnob::getLfoArcArea() const

@@ -59,6 +59,7 @@ public:
     };
     LfoArc getLfoArc() const;
     juce::Rectangle<int> getLfoArcArea() const; // what the arc and its dot can cover
+    juce::Rectangle<int> getLfoArcChange (float fromAngle, float toAngle) const; // what a move of its end changes
 
     // The right-click menu and what its results do; the handler is bound weakly.
     juce::PopupMenu createContextMenu() const;

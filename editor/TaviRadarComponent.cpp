@@ -155,12 +155,15 @@ juce::Rectangle<int> TaviRadarComponent::movingBounds() const
     const float a = bypassed ? 0.25f : 1.0f;
     const float reach = std::max ({ glowRadius (level, a), dotRadius (level), 1.0f }) + 2.0f;
 
-    juce::Rectangle<float> trailBox;
+    // (A rectangle's union ignores empty ones, so the box of the points is kept by hand.)
+    juce::Point<float> low, high;
     for (int age = 0, drawn = std::min (trailCount, trailPoints); age < drawn; ++age)
     {
         const auto p = getTrailPoint (age);
-        trailBox = age == 0 ? juce::Rectangle<float> (p, p) : trailBox.getUnion (juce::Rectangle<float> (p, p));
+        low = age == 0 ? p : juce::Point<float> (std::min (low.x, p.x), std::min (low.y, p.y));
+        high = age == 0 ? p : juce::Point<float> (std::max (high.x, p.x), std::max (high.y, p.y));
     }
+    const juce::Rectangle<float> trailBox (low, high);
 
     juce::Rectangle<float> area;
     const auto addSource = [&] (juce::Point<float> position, float mirror)

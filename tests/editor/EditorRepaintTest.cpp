@@ -161,3 +161,23 @@ TEST_F (EditorRepaint, LayersAreRenderedOncePerSizeAndScale)
     EXPECT_EQ (field.getImage().getWidth(), 2 * editor->getRadar().getWidth());
     EXPECT_EQ (snapshot.getWidth(), 1800);
 }
+
+// Painting only what changed, frame after frame, gives the picture a full paint gives: no stale
+// trail, glow, knob arc or meter left behind.
+TEST_F (EditorRepaint, IncrementalFramesMatchAFullPaint)
+{
+    KnobLfoSlot lfo;
+    lfo.enabled = true;
+    lfo.rate = 1;
+    lfo.depth = -0.7f;
+    processor->lfoBank.setSlot (3, lfo);
+    processor->setParameterPlain (ParamIDs::dualMode, 1.0f, false);
+    painter->paintFrame();
+    for (int i = 0; i < 120; ++i)
+        frame();
+
+    const auto full = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto d = EditorTest::compareImages (painter->getImage(), full);
+    EXPECT_LT (d.meanAbsolute, 0.05);
+    EXPECT_LT (d.fractionOver16, 0.0002);
+}
