@@ -661,11 +661,6 @@ void TaviAudioProcessorEditor::paint (juce::Graphics& g)
     if (! meterBounds.isEmpty())
     {
         const auto m = meterBounds.toFloat();
-        g.setColour (Theme::bgAbyss);
-        g.fillRoundedRectangle (m, 4.0f);
-        g.setColour (Theme::edge);
-        g.drawRoundedRectangle (m, 4.0f, 0.8f);
-
         const auto bh = (18.0f - 8.0f) / 2.0f;
         const auto bars = meterBarWidths();
         g.setColour (Theme::accentBright.withAlpha (0.88f));
@@ -674,7 +669,8 @@ void TaviAudioProcessorEditor::paint (juce::Graphics& g)
     }
 }
 
-// What does not move: the window's surface, the header line, the logo and the two panels.
+// What does not move: the window's surface, the header line, the logo, the two panels and the
+// meter's frame.
 void TaviAudioProcessorEditor::paintBackground (juce::Graphics& g) const
 {
     Theme::fillWindowBackground (g, getLocalBounds());
@@ -685,6 +681,15 @@ void TaviAudioProcessorEditor::paintBackground (juce::Graphics& g) const
     Theme::drawLogo (g, logoBounds.toFloat());
     Theme::drawPanel (g, toggleRowBounds.toFloat(), 12.0f);
     Theme::drawPanel (g, knobRowBounds.toFloat(), 12.0f);
+
+    if (! meterBounds.isEmpty())
+    {
+        const auto m = meterBounds.toFloat();
+        g.setColour (Theme::bgAbyss);
+        g.fillRoundedRectangle (m, 4.0f);
+        g.setColour (Theme::edge);
+        g.drawRoundedRectangle (m, 4.0f, 0.8f);
+    }
 }
 
 std::uint64_t TaviAudioProcessorEditor::layoutKey() const noexcept

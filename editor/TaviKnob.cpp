@@ -301,10 +301,10 @@ void TaviKnob::paint (juce::Graphics& g)
         g.drawText (getValueText(), 0, h - rowHeight, w, rowHeight, juce::Justification::centred, false);
     }
 
-    if (locked)
+    if (locked && g.clipRegionIntersects (getLockBadgeBounds().getSmallestIntegerContainer()))
         drawLockIcon (g, getLockBadgeBounds(), amber, true);
 
-    if (! isLfoBadgeVisible())
+    if (! isLfoBadgeVisible() || ! g.clipRegionIntersects (getLfoBadgeBounds().expanded (1.0f).getSmallestIntegerContainer()))
         return;
 
     const auto badge = getLfoBadgeBounds();

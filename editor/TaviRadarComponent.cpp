@@ -13,7 +13,7 @@ namespace
 {
     constexpr int trailSegments = 15;        // the trail fades in this many steps, oldest first
     constexpr float stillPixels = 0.25f;     // a trail shorter than this looks like a dot
-    constexpr float trailStepPixels = 1.5f;  // spacing of the points a trail's path keeps
+    constexpr float trailStepPixels = 4.0f;  // spacing of the points a trail's path keeps
     constexpr float positionEpsilon = 0.05f; // screen pixels
     constexpr float levelEpsilon = 0.01f;  // glow radius 0.14 px, glow alpha 0.6 / 255
 
@@ -357,29 +357,28 @@ void TaviRadarComponent::paintSource (juce::Graphics& g, const Geometry& field, 
         }
     }
 
-    const float gr = glowRadius (level, a);
-    if (gr > 0.0f)
-    {
-        // The glow only changes with the level: it is kept as an image (its position is
-        // rounded to whole pixels, which a glow hides).
-        auto& glow = glows[mirror > 0.0f ? 0 : 1];
-        const auto centreColour = colour.withAlpha ((level * 0.22f + 0.28f) * a);
-        const int extent = (int) std::ceil (gr) + 1;
-        glow.draw (g, juce::Rectangle<int> (2 * extent, 2 * extent).withCentre (p.roundToInt()),
-                   ((std::uint64_t) centreColour.getARGB() << 16) | (std::uint64_t) juce::roundToInt (gr * 64.0f),
-                   [centreColour, gr, extent] (juce::Graphics& layer)
-                   {
-                       const auto c = (float) extent;
-                       layer.setGradientFill ({ centreColour, c, c, centreColour.withAlpha (0.0f), c + gr, c, true });
-                       layer.fillEllipse (juce::Rectangle<float> (2.0f * gr, 2.0f * gr).withCentre ({ c, c }));
-                   });
-    }
-
-    const float dr = dotRadius (level);
-    g.setColour (colour.withAlpha (0.95f * a));
-    g.fillEllipse (juce::Rectangle<float> (2.0f * dr, 2.0f * dr).withCentre (p));
-    g.setColour (juce::Colours::white.withAlpha (0.92f * a));
-    g.fillEllipse (juce::Rectangle<float> (0.9f * dr, 0.9f * dr).withCentre (p));
+    // Glow, dot and core change only with the level: they are kept as one image, placed on whole
+    // pixels (half a pixel of a moving dot's position does not show).
+    const float shownLevel = std::round (level * 64.0f) / 64.0f; // steps of 0.2 px of glow, far below a level of alpha
+    const float gr = glowRadius (shownLevel, a), dr = dotRadius (shownLevel);
+    const auto glowColour = colour.withAlpha ((shownLevel * 0.22f + 0.28f) * a);
+    const int extent = (int) std::ceil (std::max (gr, dr)) + 1;
+    const auto key = ((std::uint64_t) glowColour.getARGB() << 32) | ((std::uint64_t) juce::roundToInt (gr * 64.0f) << 16)
+                   | (std::uint64_t) juce::roundToInt (dr * 64.0f);
+    sprites[mirror > 0.0f ? 0 : 1].draw (g, juce::Rectangle<int> (2 * extent, 2 * extent).withCentre (p.roundToInt()), key,
+                                         [=] (juce::Graphics& sprite)
+                                         {
+                                             const juce::Point<float> c { (float) extent, (float) extent };
+                                             if (gr > 0.0f)
+                                             {
+                                                 sprite.setGradientFill ({ glowColour, c.x, c.y, glowColour.withAlpha (0.0f), c.x + gr, c.y, true });
+                                                 sprite.fillEllipse (juce::Rectangle<float> (2.0f * gr, 2.0f * gr).withCentre (c));
+                                             }
+                                             sprite.setColour (colour.withAlpha (0.95f * a));
+                                             sprite.fillEllipse (juce::Rectangle<float> (2.0f * dr, 2.0f * dr).withCentre (c));
+                                             sprite.setColour (juce::Colours::white.withAlpha (0.92f * a));
+                                             sprite.fillEllipse (juce::Rectangle<float> (0.9f * dr, 0.9f * dr).withCentre (c));
+                                         });
 
     // The label sits on the head's side of the dot, away from the field's own L and R.
     if (label.isNotEmpty())

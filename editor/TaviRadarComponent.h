@@ -102,7 +102,7 @@ private:
     bool dragging = false;
 
     Theme::LayerCache fieldLayer { true };
-    std::array<Theme::LayerCache, 2> glows; // of source A and source B
+    std::array<Theme::LayerCache, 2> sprites; // glow, dot and core of source A and source B
     std::optional<Shown> lastShown;
     float lastTrailExtent = 0.0f;
     bool trailRestarted = false; // cleared or broken since the last frame
