@@ -58,6 +58,10 @@ TaviAudioProcessorEditor::TaviAudioProcessorEditor (TaviAudioProcessor& p)
     midiMapOverlay.setWantsKeyboardFocus (true);
 
     setLookAndFeel (&lookAndFeel);
+    // The Standalone is our process alone: its own window and menus (Options, the audio
+    // settings) take the theme too. A host's process is never touched.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setOpaque (true);
     setWantsKeyboardFocus (true);
 
@@ -79,6 +83,8 @@ TaviAudioProcessorEditor::~TaviAudioProcessorEditor()
 {
     removeMouseListener (&hoverWatcher);
     tooltipWindow.reset();
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     stopTimer();
     processor.midiTable.cancelLearn();
     setLookAndFeel (nullptr);

@@ -283,7 +283,11 @@ juce::Component* TaviLookAndFeel::getParentComponentForMenuOptions (const juce::
     for (auto* c : { options.getTargetComponent(), juce::Component::getCurrentlyFocusedComponent() })
         if (auto* editor = findEditorOf (c))
             return editor;
-    return nullptr;
+    // Outside the editor (the Standalone's own Options menu): inside the target's window, or the
+    // active one, where the rounded, shadowed body needs no compositing window manager.
+    if (auto* target = options.getTargetComponent())
+        return target->getTopLevelComponent();
+    return juce::TopLevelWindow::getActiveTopLevelWindow();
 }
 
 int TaviLookAndFeel::getPopupMenuBorderSize() { return 12; }

@@ -55,7 +55,8 @@ public:
                                                int& idealWidth, int& idealHeight, const juce::PopupMenu::Options&) override;
     void preparePopupMenuWindow (juce::Component& newWindow) override;
     // A menu given no parent (a text field's, for one) opens inside the plug-in window of the
-    // component it belongs to: its target, else the component with keyboard focus.
+    // component it belongs to: its target, else the component with keyboard focus; failing
+    // both, inside its target's window or the active window.
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
     int getPopupMenuBorderSize() override;
     int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override;

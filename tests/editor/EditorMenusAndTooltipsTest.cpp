@@ -186,3 +186,23 @@ TEST_F (EditorTooltips, OverlaysAndTheMeter)
         << tip (editor->getMidiMapOverlay());
     editor->setMidiMapMode (false);
 }
+
+// In the Standalone the theme is the default look (its Options menu and settings dialog take it)
+// while the editor exists; in a plug-in host the process's default look is left alone.
+TEST (EditorStandaloneLook, ThemeIsTheDefaultLookOnlyInTheStandalone)
+{
+    OverlayTest::ScopedTempHome home;
+    const auto* builtIn = &juce::LookAndFeel::getDefaultLookAndFeel();
+    for (const auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_Standalone })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        TaviAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            const bool themed = dynamic_cast<Theme::TaviLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr;
+            EXPECT_EQ (themed, type == juce::AudioProcessor::wrapperType_Standalone) << (int) type;
+        }
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), builtIn) << "restored when the editor goes";
+    }
+}
