@@ -662,7 +662,8 @@ bool TaviAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void TaviAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    backgroundLayer.draw (g, getLocalBounds(), layoutKey(), [this] (juce::Graphics& layer) { paintBackground (layer); });
+    // Everything in it follows from the window's size, which the layer is kept for already.
+    backgroundLayer.draw (g, getLocalBounds(), 0, [this] (juce::Graphics& layer) { paintBackground (layer); });
 
     if (! meterBounds.isEmpty())
     {
@@ -696,12 +697,6 @@ void TaviAudioProcessorEditor::paintBackground (juce::Graphics& g) const
         g.setColour (Theme::edge);
         g.drawRoundedRectangle (m, 4.0f, 0.8f);
     }
-}
-
-std::uint64_t TaviAudioProcessorEditor::layoutKey() const noexcept
-{
-    return (std::uint64_t) toggleRowBounds.getHeight() | ((std::uint64_t) knobRowBounds.getHeight() << 16)
-         | ((std::uint64_t) knobRowBounds.getY() << 32);
 }
 
 float TaviAudioProcessorEditor::rowScale() const noexcept

@@ -109,7 +109,6 @@ private:
     void wireOverlays();
 
     void paintBackground (juce::Graphics& g) const;
-    std::uint64_t layoutKey() const noexcept;
     std::pair<float, float> meterBarWidths() const noexcept;
     float rowScale() const noexcept; // 1 up to 780 x 610, then growing with the window
 
