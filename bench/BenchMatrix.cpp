@@ -1,4 +1,5 @@
 #include "bench/BenchMatrix.h"
+#include "engine/Trajectories.h"
 
 namespace Tavi::Bench
 {
@@ -21,12 +22,13 @@ std::vector<TaviSettings> taviMatrix (bool heavyOnly)
     std::vector<TaviSettings> list;
     if (heavyOnly)
     {
-        for (const bool lfos : { false, true })
-            for (const bool dual : { false, true })
-                list.push_back ({ 0, dual, true, true, lfos });
+        for (int mode = 0; mode < numMotionModes; ++mode)
+            for (const bool lfos : { false, true })
+                for (const bool dual : { false, true })
+                    list.push_back ({ mode, dual, true, true, lfos });
         return list;
     }
-    for (int mode = 0; mode < 6; ++mode)
+    for (int mode = 0; mode < numMotionModes; ++mode)
         for (const bool dual : { false, true })
             for (const bool crossover : { true, false })
                 for (const bool air : { false, true })

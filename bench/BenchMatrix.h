@@ -19,7 +19,8 @@ struct Format
 std::vector<Format> formatsToRun (bool quick, bool heavyOnly);
 
 // The Tavi settings a run covers: every mode, single/dual, crossover and air on/off, or only the
-// heaviest rows (ORBIT, crossover and air), single and dual, with the knob LFOs off and running.
+// heaviest rows of every mode (crossover and air), single and dual, with the knob LFOs off and
+// running.
 std::vector<TaviSettings> taviMatrix (bool heavyOnly);
 
 // The number of Tavi rows of the whole matrix.

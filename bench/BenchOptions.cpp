@@ -1,5 +1,6 @@
 #include "bench/BenchOptions.h"
 #include "bench/BenchMatrix.h"
+#include "bench/BenchPeers.h"
 #include "tools/common/CommandLine.h"
 
 #include <tuple>
@@ -10,7 +11,7 @@ namespace Tavi::Bench
 juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions& o)
 {
     static const std::vector<Tools::OptionSpec> specs {
-        { "help" }, { "quick" }, { "heavy" }, { "denormal" }, { "seconds", true }, { "json", true }, { "plugin", true, true },
+        { "help" }, { "quick" }, { "heavy" }, { "denormal" }, { "seconds", true }, { "json", true }, { "plugin", true, true }, { "peers" },
         { "editor" }, { "size", true }, { "scale", true },
     };
 
@@ -36,6 +37,8 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
     if (cl.has ("json"))
         o.jsonFile = juce::File::getCurrentWorkingDirectory().getChildFile (cl.value ("json"));
     o.plugins = cl.all ("plugin");
+    if (cl.has ("peers"))
+        o.plugins.addArray (installedPeers());
 
     o.editor = cl.has ("editor");
     if (! o.editor)
@@ -46,7 +49,7 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
         return juce::Result::ok();
     }
 
-    for (const auto* name : { "quick", "heavy", "denormal", "plugin" })
+    for (const auto* name : { "quick", "heavy", "denormal", "plugin", "peers" })
         if (cl.has (name))
             return juce::Result::fail (juce::String ("--editor and --") + name + " exclude each other");
     if (! cl.has ("seconds"))
@@ -70,7 +73,7 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
 
 juce::String benchUsage()
 {
-    return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--denormal] [--json FILE] [--plugin PATH]...
+    return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--denormal] [--json FILE] [--plugin PATH[#NAME]]... [--peers]
        tavi-bench --editor [--seconds S] [--size WxH] [--scale F] [--json FILE]
 
 Measures the real-time factor (audio seconds per CPU second of the calling thread) of
@@ -79,24 +82,33 @@ processBlock of the Tavi processor for every motion mode, single/dual, crossover
 512 and 2048 samples, on stereo noise, with Depth, Doppler, Radius and Mix at 1 (their
 heaviest values), the other parameters at their defaults and the knob LFOs of factory
 preset 0 (Radius and Air) running. Each row uses a fresh processor, plays 0.25 s of warm-up
-and then times S seconds of audio (the block copy is timed with it).
+and then times S seconds of audio (the block copy is timed with it). A row whose warm-up
+output is silent or equals its input says so: it is not a speed result.
 
   --quick          only the 48 kHz, 512-sample rows
-  --heavy          only the heaviest rows (ORBIT, Mono Bass 110 Hz, Air 1), single and
-                   dual, once with every knob LFO off (exactly those settings) and once
-                   with the preset's LFOs running (the Radius and Air ramps never settle),
-                   at 48 and 96 kHz with 512-sample blocks (with --quick only 48 kHz)
+  --heavy          only the heaviest rows of every mode (Mono Bass 110 Hz, Air 1), single
+                   and dual, once with every knob LFO off (exactly those settings) and
+                   once with the preset's LFOs running (the Radius and Air ramps never
+                   settle), at 48 and 96 kHz with 512-sample blocks ()" + juce::String (taviMatrix (true).size() * formatsToRun (false, true).size()) + R"( rows;
+                   with --quick only 48 kHz); the summary names the slowest row of each mode
   --seconds S      timed audio per row (default 3; the full matrix has )" + juce::String (fullMatrixRowCount()) + R"( rows)
   --denormal       workload for denormal robustness: a loud warm-up, then a very quiet
                    noise tail (peak 1e-37) whose filter states fall into the subnormal range
   --json FILE      also write the rows as a JSON array of objects with the fields plugin,
-                   mode, dual, crossover, air, lfos, rate, block, workload and realtime
+                   mode, dual, crossover, air, lfos, rate, block, workload, realtime and
+                   output (processed, silent or input)
                    (the Tavi settings are null for hosted plug-ins)
-  --plugin PATH    also time a VST3 module (.vst3), an LV2 bundle (.lv2 folder) or an LV2
+  --plugin PATH[#NAME]
+                   also time a VST3 module (.vst3), an LV2 bundle (.lv2 folder) or an LV2
                    plug-in URI with its default settings on the same workload, rates and
-                   blocks (repeatable); of a module with several plug-ins, the first.
+                   blocks (repeatable); of a module with several plug-ins, the first,
+                   or with PATH#NAME the one of that name or LV2 URI.
                    Only the calling thread's CPU time is counted, so work a plug-in
                    moves to its own threads is not.
+  --peers          also time the Debian peers installed (the rotary speaker of
+                   calf-plugins, the head filter of zam-plugins); the summary gives each
+                   hosted plug-in's slowest row relative to Tavi's slowest
+                   at the same rate and block
   --help           this text
 
 With --editor it measures the open editor instead: the message thread's CPU time per

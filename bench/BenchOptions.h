@@ -17,7 +17,7 @@ struct BenchOptions
     double seconds = 3.0;           // timed audio per row
     Workload::Kind workload = Workload::Kind::noise;
     std::optional<juce::File> jsonFile;
-    juce::StringArray plugins;      // VST3 / LV2 plug-ins to time on the same workload
+    juce::StringArray plugins;      // VST3 / LV2 plug-ins to time on the same workload (with the peers found)
 
     bool editor = false;            // the editor's CPU instead of the processor's
     int editorWidth = 780, editorHeight = 610;

@@ -1,5 +1,5 @@
 #include "bench/BenchReport.h"
-#include "plugin/ParameterLayout.h"
+#include "params/ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,19 @@ namespace
 {
     juce::String column (const juce::String& text, int width) { return text.paddedRight (' ', width); }
     juce::String yesNo (bool b) { return b ? "yes" : "no"; }
-    juce::String modeName (int mode) { return modeLabels[(size_t) juce::jlimit (0, 5, mode)]; }
+    juce::String modeName (int mode) { return modeLabels[(size_t) juce::jlimit (0, numMotionModes - 1, mode)]; }
+
+    juce::String outputNote (OutputCheck c)
+    {
+        return c == OutputCheck::silent ? " (silent output: not a speed result)"
+             : c == OutputCheck::passesInput ? " (output equals input: not a speed result)"
+                                              : "";
+    }
+
+    juce::String outputName (OutputCheck c)
+    {
+        return c == OutputCheck::silent ? "silent" : c == OutputCheck::passesInput ? "input" : "processed";
+    }
 
     juce::String factorText (double realtime)
     {
@@ -38,7 +50,7 @@ juce::String tableLine (const BenchRow& row)
            + column (juce::String (row.rate, 0), 8)
            + column (juce::String (row.block), 7)
            + column (row.workload, 10)
-           + factorText (row.realtime);
+           + factorText (row.realtime) + outputNote (row.output);
 }
 
 juce::String tableSummary (const std::vector<BenchRow>& rows)
@@ -55,6 +67,24 @@ juce::String tableSummary (const std::vector<BenchRow>& rows)
             << ", median " << factorText (list[list.size() / 2]->realtime)
             << ", fastest " << factorText (list.back()->realtime) << "\n";
         out << "  slowest row: " << tableLine (*list.front()).trim() << "\n";
+        if (name != "Tavi" && byPlugin.count ("Tavi") > 0)
+        {
+            // Against Tavi's slowest row at the same rate and block.
+            const BenchRow* slowestTavi = nullptr;
+            for (const auto* t : byPlugin.at ("Tavi"))
+                if (t->rate == list.front()->rate && t->block == list.front()->block && (slowestTavi == nullptr || t->realtime < slowestTavi->realtime))
+                    slowestTavi = t;
+            if (slowestTavi != nullptr)
+                out << "  " << juce::String (list.front()->realtime / slowestTavi->realtime, 2)
+                    << " times as fast as Tavi's slowest row at the same rate and block\n";
+        }
+
+        std::map<int, const BenchRow*> slowestOfMode;
+        for (const auto* r : list)
+            if (r->tavi.has_value() && slowestOfMode.count (r->tavi->mode) == 0)
+                slowestOfMode[r->tavi->mode] = r;
+        for (const auto& [mode, r] : slowestOfMode)
+            out << "  slowest " << modeName (mode) << ": " << tableLine (*r).trim() << "\n";
     }
     return out;
 }
@@ -75,6 +105,7 @@ juce::String rowsToJson (const std::vector<BenchRow>& rows)
         object->setProperty ("block", r.block);
         object->setProperty ("workload", r.workload);
         object->setProperty ("realtime", r.realtime);
+        object->setProperty ("output", outputName (r.output));
         array.add (juce::var (object));
     }
     return juce::JSON::toString (juce::var (array), false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/BenchRow.h"
 #include "bench/BenchWorkload.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,8 +8,14 @@
 namespace Tavi::Bench
 {
 
-// Prepares the processor for the rate and block size, plays the warm-up, then times the
-// workload's timed part block by block on this thread. Returns audio seconds per CPU second.
-double measureRealtimeFactor (juce::AudioProcessor& processor, const Workload& workload, double sampleRate, int blockSize);
+struct Measurement
+{
+    double realtime = 0.0; // audio seconds per CPU second
+    OutputCheck output = OutputCheck::processed;
+};
+
+// Prepares the processor for the rate and block size, plays the warm-up (checking its output
+// against its input), then times the workload's timed part block by block on this thread.
+Measurement measureRealtimeFactor (juce::AudioProcessor& processor, const Workload& workload, double sampleRate, int blockSize);
 
 } // namespace Tavi::Bench

@@ -94,7 +94,7 @@ namespace
 
     void configure (TaviAudioProcessor& processor, State state)
     {
-        processor.loadFactoryPreset (0, false);
+        processor.presets.loadFactoryPreset (0, false);
         if (state == State::still)
         {
             processor.setParameterPlain (ParamIDs::mode, 5.0f, false); // MANUAL

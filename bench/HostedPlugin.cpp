@@ -18,6 +18,16 @@ namespace
     }
 
     // The "@prefix name: <uri> ." lines of a Turtle text.
+    // "PATH#NAME" picks one plug-in of a module or bundle by name or URI; the first '#' after
+    // which the part before is an existing file splits it (a URI alone may hold '#' too).
+    std::pair<juce::String, juce::String> splitSelector (const juce::String& text)
+    {
+        for (int at = text.indexOfChar ('#'); at > 0; at = text.indexOfChar (at + 1, '#'))
+            if (juce::File::getCurrentWorkingDirectory().getChildFile (text.substring (0, at)).exists())
+                return { text.substring (0, at), text.substring (at + 1) };
+        return { text, {} };
+    }
+
     std::map<juce::String, juce::String> turtlePrefixes (const juce::String& text)
     {
         std::map<juce::String, juce::String> prefixes;
@@ -121,19 +131,40 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::Strin
                                                                int blockSize, juce::String& error)
 {
     error.clear();
-    auto types = findTypes (pathOrUri, error);
+    const auto [path, selector] = splitSelector (pathOrUri);
+    auto types = findTypes (path, error);
     if (types.isEmpty())
     {
         error = "cannot load plug-in '" + pathOrUri + "': " + error;
         return nullptr;
     }
 
-    if (types.size() > 1)
-        std::fprintf (stderr, "tavi-bench: '%s' holds %d plug-ins; timing the first, %s\n", pathOrUri.toRawUTF8(),
-                      types.size(), types[0]->name.toRawUTF8());
+    const juce::PluginDescription* chosen = types[0];
+    if (selector.isNotEmpty())
+    {
+        chosen = nullptr;
+        juce::StringArray names;
+        for (const auto* t : types)
+        {
+            names.add (t->name);
+            if (chosen == nullptr && (t->name.equalsIgnoreCase (selector) || t->fileOrIdentifier == selector))
+                chosen = t;
+        }
+        if (chosen == nullptr)
+        {
+            error = "cannot load plug-in '" + pathOrUri + "': no plug-in named '" + selector + "' in it (it holds "
+                    + names.joinIntoString (", ") + ")";
+            return nullptr;
+        }
+    }
+    else if (types.size() > 1)
+    {
+        std::fprintf (stderr, "tavi-bench: '%s' holds %d plug-ins; timing the first, %s (PATH#NAME picks one)\n",
+                      pathOrUri.toRawUTF8(), types.size(), types[0]->name.toRawUTF8());
+    }
 
     juce::String message;
-    auto instance = formats.createPluginInstance (*types[0], sampleRate, blockSize, message);
+    auto instance = formats.createPluginInstance (*chosen, sampleRate, blockSize, message);
     if (instance == nullptr)
     {
         error = "cannot load plug-in '" + pathOrUri + "': " + (message.isNotEmpty() ? message : juce::String ("it failed to start"));

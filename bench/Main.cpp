@@ -8,6 +8,7 @@
 #include "bench/EditorBench.h"
 #include "bench/HostedPlugin.h"
 #include "plugin/TaviAudioProcessor.h"
+#include "tools/common/Failure.h"
 #include "tools/common/HostPlayHead.h"
 #include "tools/common/Interruption.h"
 #include "tools/common/PendingOutputFile.h"
@@ -20,16 +21,12 @@ namespace Tavi::Bench
 
 namespace
 {
-    constexpr int exitFailure = 1;
-    constexpr int exitBadArgument = 2;
+    using Tools::exitBadArgument;
+    using Tools::exitFailure;
 
-    int fail (const juce::String& message, int code = exitFailure)
-    {
-        std::fprintf (stderr, "tavi-bench: %s\n", message.replace ("\n", " ").toRawUTF8());
-        return code;
-    }
+    int fail (const juce::String& message, int code = exitFailure) { return Tools::fail ("tavi-bench", message, code); }
 
-    double measureTavi (const TaviSettings& s, const Workload& workload, const Format& f)
+    Measurement measureTavi (const TaviSettings& s, const Workload& workload, const Format& f)
     {
         TaviAudioProcessor processor;
         Tools::setUpHostLayout (processor, 2, f.rate, f.block, false);
@@ -99,7 +96,7 @@ int runBenchTool (int argc, const char* const* argv)
         return 0;
     }
 
-    Tools::catchInterruptions();
+    Tools::catchInterruptions ("tavi-bench");
     juce::ScopedJuceInitialiser_GUI juce;
 
     if (options.editor)
@@ -141,15 +138,15 @@ int runBenchTool (int argc, const char* const* argv)
         const auto& workload = workloads.at (f.rate);
         for (const auto& settings : taviMatrix (options.heavyOnly))
         {
-            if (Tools::wasInterrupted())
-                return fail ("interrupted");
-            rows.push_back ({ "Tavi", settings, f.rate, f.block, workloadName, measureTavi (settings, workload, f) });
+            const auto m = measureTavi (settings, workload, f);
+            rows.push_back ({ "Tavi", settings, f.rate, f.block, workloadName, m.realtime, m.output });
             printRow (rows.back());
         }
         for (auto& plugin : plugins)
         {
+            const auto m = measureRealtimeFactor (*plugin, workload, f.rate, f.block);
             rows.push_back ({ plugin->getName() + " (" + plugin->getPluginDescription().pluginFormatName + ")", std::nullopt, f.rate, f.block, workloadName,
-                              measureRealtimeFactor (*plugin, workload, f.rate, f.block) });
+                              m.realtime, m.output });
             printRow (rows.back());
         }
     }

@@ -54,7 +54,7 @@ namespace
 
 juce::String TaviAudioProcessorEditor::bindingText (int kind, int sub) const
 {
-    if (const auto entry = TaviMidiMapOverlay::entryFor (processor.midiTable.getEntriesCopy(), kind, sub))
+    if (const auto entry = TaviMidiMapOverlay::entryFor (processor.midiTable.getView().entries, kind, sub))
         return midiBindingDescription (*entry);
     return {};
 }
@@ -126,7 +126,7 @@ juce::String TaviAudioProcessorEditor::tooltipFor (juce::Component& component)
                               "Bypassed, the input passes through unchanged (with a short cross-fade).",
                               { { "MIDI: ", midi (MidiTargetKind::BypassToggle) } });
 
-    const auto presetName = processor.getCurrentPresetName();
+    const auto presetName = processor.presets.getCurrentPresetName();
     if (is (prevButton))
         return formatTooltip ("Previous Preset", presetName, "Loads the preset before this one in the browser's list.",
                               { { "MIDI: ", midi (MidiTargetKind::PreviousPreset) } });
@@ -137,7 +137,7 @@ juce::String TaviAudioProcessorEditor::tooltipFor (juce::Component& component)
         return formatTooltip ("Mutate", {}, mutateButton.getTooltip(), { { "MIDI: ", midi (MidiTargetKind::Mutate) } });
     if (is (midiButton))
     {
-        const int mappings = countActiveMappings();
+        const int mappings = processor.midiTable.countActiveMappings();
         return formatTooltip ("MIDI Map", mappings == 1 ? juce::String ("1 mapping") : juce::String (mappings) + " mappings",
                               midiButton.getTooltip(), {});
     }

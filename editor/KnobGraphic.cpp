@@ -1,6 +1,6 @@
 #include "editor/KnobGraphic.h"
-#include "editor/MelatoninShadows.h"
 #include "editor/ThemePalette.h"
+#include "melatonin/MelatoninShadows.h"
 
 #include <array>
 #include <cmath>

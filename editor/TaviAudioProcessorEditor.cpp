@@ -100,24 +100,24 @@ void TaviAudioProcessorEditor::wireHeader()
     pill.onOpenBrowser = [this] { openBrowser(); };
     pill.onFavouriteClicked = [this]
     {
-        if (processor.presetModified.load())
+        if (processor.presets.presetModified.load())
         {
-            if (processor.saveAsNewUserPreset (true).isNotEmpty())
+            if (processor.presets.saveAsNewUserPreset (true).isNotEmpty())
             {
                 refreshControls();
                 presetPill->startSavedFlash();
             }
         }
-        else if (const auto key = processor.getCurrentPresetKey(); key.isNotEmpty())
+        else if (const auto key = processor.presets.getCurrentPresetKey(); key.isNotEmpty())
         {
-            processor.toggleFavourite (key);
+            processor.presets.toggleFavourite (key);
             refreshControls();
         }
     };
     pill.onSaveClicked = [this] { saveInPlaceOrName (false); };
     pill.onNameCommitted = [this] (const juce::String& name)
     {
-        if (processor.saveUserPreset (name))
+        if (processor.presets.saveUserPreset (name))
         {
             refreshControls();
             presetPill->startSavedFlash();
@@ -332,32 +332,25 @@ void TaviAudioProcessorEditor::stepPreset (int delta)
 
 void TaviAudioProcessorEditor::saveInPlaceOrName (bool forceNewName)
 {
-    if (forceNewName || ! processor.isUserPreset)
+    if (forceNewName || ! processor.presets.getIdentity().isUserPreset)
     {
-        presetPill->beginNameEntry (processor.suggestUserPresetName());
+        presetPill->beginNameEntry (processor.presets.suggestUserPresetName());
         return;
     }
-    if (processor.saveUserPreset (processor.getCurrentPresetName()))
+    if (processor.presets.saveUserPreset (processor.presets.getCurrentPresetName()))
     {
         refreshControls();
         presetPill->startSavedFlash();
     }
 }
 
-int TaviAudioProcessorEditor::countActiveMappings() const
-{
-    int n = 0;
-    for (const auto& e : processor.midiTable.getEntriesCopy())
-        n += e.active ? 1 : 0;
-    return n;
-}
-
 void TaviAudioProcessorEditor::refreshControls()
 {
     const auto settings = processor.makeEngineSettings();
-    const auto key = processor.getCurrentPresetKey();
-    const bool favourite = key.isNotEmpty() && processor.favourites.count (key) > 0;
-    presetPill->setPresetState (processor.getCurrentPresetName(), favourite, processor.presetModified.load(), processor.isUserPreset);
+    const auto key = processor.presets.getCurrentPresetKey();
+    const bool favourite = processor.presets.isFavourite (key);
+    presetPill->setPresetState (processor.presets.getCurrentPresetName(), favourite, processor.presets.presetModified.load(),
+                                processor.presets.getIdentity().isUserPreset);
 
     for (int i = 0; i < numModes; ++i)
         modeButtons[(size_t) i].setToggleState (i == settings.mode, juce::dontSendNotification);
@@ -373,7 +366,7 @@ void TaviAudioProcessorEditor::refreshControls()
 
     const auto mapMode = processor.midiTable.mapModeActive.load();
     midiButton.setToggleState (mapMode, juce::dontSendNotification);
-    const auto mappings = countActiveMappings();
+    const auto mappings = processor.midiTable.countActiveMappings();
     setTextIfChanged (midiButton, mappings == 0 || mapMode ? juce::String ("MIDI") : "MIDI " + juce::String (mappings));
 
     if (settings.sync != lastSync)
@@ -404,7 +397,7 @@ void TaviAudioProcessorEditor::timerCallback()
     // A jump of the motion from outside the editor (MIDI, a host's program change) starts a
     // fresh trail, as the editor's own preset and mode changes do.
     const auto settings = processor.makeEngineSettings();
-    const MotionIdentity motion { settings.mode, settings.dualMode, processor.getCurrentPresetKey() };
+    const MotionIdentity motion { settings.mode, settings.dualMode, processor.presets.getCurrentPresetKey() };
     if (motion != lastMotion)
     {
         lastMotion = motion;
@@ -567,7 +560,7 @@ juce::PopupMenu TaviAudioProcessorEditor::createInfoMenu() const
     if (enabledLfos > 0)
         menu.addItem (clearLfosItem, "Clear All Knob LFOs (" + juce::String (enabledLfos) + ")");
 
-    if (const auto mappings = countActiveMappings(); mappings > 0)
+    if (const auto mappings = processor.midiTable.countActiveMappings(); mappings > 0)
         menu.addItem (clearMappingsItem, "Clear All MIDI Mappings (" + juce::String (mappings) + ")");
 
     menu.addSeparator();
@@ -593,7 +586,7 @@ void TaviAudioProcessorEditor::handleInfoMenuResult (int result)
     switch (result)
     {
         case resetItem:
-            processor.loadFactoryPreset (0, true);
+            processor.presets.loadFactoryPreset (0, true);
             radar.clearTrail();
             refreshAll();
             break;
@@ -607,7 +600,7 @@ void TaviAudioProcessorEditor::handleInfoMenuResult (int result)
         case clearLfosItem:
             for (int slot = 0; slot < numKnobSlots; ++slot)
                 processor.lfoBank.resetSlot (slot);
-            processor.presetModified = true;
+            processor.presets.presetModified = true;
             refreshKnobDecorations();
             break;
         case clearMappingsItem:
@@ -616,7 +609,7 @@ void TaviAudioProcessorEditor::handleInfoMenuResult (int result)
             midiMapOverlay.repaint();
             break;
         case openBrowserItem: openBrowser(); break;
-        case saveAsItem: presetPill->beginNameEntry (processor.suggestUserPresetName()); break;
+        case saveAsItem: presetPill->beginNameEntry (processor.presets.suggestUserPresetName()); break;
         default: break;
     }
 }

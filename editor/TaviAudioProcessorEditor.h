@@ -48,7 +48,7 @@ public:
         saveAsItem = 8
     };
 
-    static constexpr int numModes = 6;
+    static constexpr int numModes = numMotionModes;
 
     explicit TaviAudioProcessorEditor (TaviAudioProcessor& processor);
     ~TaviAudioProcessorEditor() override;
@@ -124,7 +124,6 @@ private:
     void hidePopover();
     void endMidiMapMode();
     void startLearn (int kind);
-    int countActiveMappings() const;
 
     std::array<Theme::TaviKnob*, 8> allKnobs() const noexcept;
     juce::String bindingText (int kind, int sub) const;

@@ -4,6 +4,7 @@
 #include "editor/ThemeIcons.h"
 #include "editor/ThemePalette.h"
 #include "editor/ThemedMenu.h"
+#include "plugin/TaviAudioProcessor.h"
 
 #include <cmath>
 
@@ -18,10 +19,12 @@ namespace
     enum MenuItem { lockItem = 1, learnItem = 2, resetItem = 3, lfoItem = 4 };
 
     // The slider's position as a proportion of its travel (JUCE 7's query is not const).
-    double proportionOf (const juce::Slider& slider)
+    double proportionOf (const juce::Slider& slider, double value)
     {
-        return const_cast<juce::Slider&> (slider).valueToProportionOfLength (slider.getValue());
+        return const_cast<juce::Slider&> (slider).valueToProportionOfLength (value);
     }
+
+    double proportionOf (const juce::Slider& slider) { return proportionOf (slider, slider.getValue()); }
 } // namespace
 
 TaviKnob::TaviKnob (const juce::String& labelText, juce::AudioProcessorValueTreeState& state,
@@ -41,7 +44,10 @@ TaviKnob::TaviKnob (const juce::String& labelText, juce::AudioProcessorValueTree
     {
         defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
         slider.setDoubleClickReturnValue (true, defaultValue);
+        parameterIndex = parameter->getParameterIndex();
     }
+    if (const auto* tavi = dynamic_cast<const TaviAudioProcessor*> (&state.processor))
+        hostModulation = &tavi->hostModulation;
 
     slider.onValueChange = [this] { repaint(); };
     slider.addMouseListener (this, false);
@@ -54,14 +60,19 @@ TaviKnob::~TaviKnob()
 
 void TaviKnob::setLfoDisplay (bool active, int shape, float offset)
 {
-    if (active == lfoActive && shape == lfoShape && std::abs (offset - lfoOffset) <= 0.002f)
+    const float host = hostModulation != nullptr ? hostModulation->get (parameterIndex) : 0.0f;
+    if (active == lfoActive && shape == lfoShape && std::abs (offset - lfoOffset) <= 0.002f
+        && std::abs (host - hostOffset) <= 0.002f && (host == 0.0f) == (hostOffset == 0.0f))
         return;
 
-    const bool onlyTheArcMoved = active && active == lfoActive && shape == lfoShape;
+    // Only the arc's end moves while the same arc stays on show (an LFO's or the host's).
+    const bool onlyTheArcMoved = active == lfoActive && shape == lfoShape && (host == 0.0f) == (hostOffset == 0.0f)
+                              && (active || hostOffset != 0.0f);
     const auto before = getLfoArc().modulatedAngle;
     lfoActive = active;
     lfoShape = shape;
     lfoOffset = offset;
+    hostOffset = host;
     if (onlyTheArcMoved)
         repaint (getLfoArcChange (before, getLfoArc().modulatedAngle));
     else
@@ -154,7 +165,10 @@ TaviKnob::LfoArc TaviKnob::getLfoArc() const
 {
     const auto s = slider.getBounds().toFloat();
     const float p = (float) proportionOf (slider);
-    const float q = juce::jlimit (0.0f, 1.0f, p + lfoOffset);
+    const auto span = slider.getMaximum() - slider.getMinimum();
+    const auto hostValue = juce::jlimit (slider.getMinimum(), slider.getMaximum(), slider.getValue() + hostOffset * span);
+    const float hostP = hostOffset != 0.0f ? (float) proportionOf (slider, hostValue) : p;
+    const float q = juce::jlimit (0.0f, 1.0f, hostP + lfoOffset);
 
     LfoArc arc;
     arc.centre = s.getCentre();
@@ -335,7 +349,7 @@ void TaviKnob::paint (juce::Graphics& g)
 
 void TaviKnob::paintOverChildren (juce::Graphics& g)
 {
-    if (! lfoActive)
+    if (! lfoActive && hostOffset == 0.0f)
         return;
 
     const auto arc = getLfoArc();

@@ -7,6 +7,11 @@
 #include <functional>
 #include <memory>
 
+namespace Tavi
+{
+class HostModulation;
+}
+
 namespace Tavi::Theme
 {
 
@@ -23,7 +28,8 @@ public:
     std::function<void (bool)> onLockToggled;       // empty: no lock item
     std::function<void()> onLearnMidi;              // empty: no learn item
 
-    // Display state pushed by the editor; each repaints only on change.
+    // Display state pushed by the editor; each repaints only on change. The LFO display also
+    // takes in the host's modulation of the knob's parameter, which the ring shows too.
     void setLfoDisplay (bool active, int shape, float offset);
 
     // Moves the slider to the parameter's value when they differ and no drag is under way.
@@ -48,7 +54,8 @@ public:
     juce::Rectangle<float> getLockBadgeBounds() const;
     bool isLfoBadgeVisible() const;
 
-    // Where the live LFO arc goes: base and modulated angles on a ring just outside the body.
+    // Where the live modulation arc goes: base and modulated (host modulation, then LFO) angles
+    // on a ring just outside the body.
     struct LfoArc
     {
         juce::Point<float> centre;
@@ -97,6 +104,9 @@ private:
     bool lfoActive = false;
     int lfoShape = 0;
     float lfoOffset = 0.0f;
+    const HostModulation* hostModulation = nullptr; // the processor's, when it has one
+    int parameterIndex = -1;
+    float hostOffset = 0.0f; // fraction of the parameter's range
     bool hovered = false;
     bool overBadge = false;
     std::function<juce::String (float)> valueToText;

@@ -1,12 +1,12 @@
 #include "editor/TaviLookAndFeel.h"
 #include "editor/EditorAncestor.h"
 #include "editor/KnobGraphic.h"
-#include "editor/MelatoninShadows.h"
 #include "editor/TaviTooltipWindow.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemePalette.h"
 #include "editor/ThemeSurfaces.h"
 #include "editor/ThemedMenu.h"
+#include "melatonin/MelatoninShadows.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "editor/ThemeSurfaces.h"
-#include "editor/MelatoninShadows.h"
+#include "melatonin/MelatoninShadows.h"
 #include "editor/ThemePalette.h"
 #include "editor/ThemeTexture.h"
 

@@ -26,6 +26,17 @@ public:
         shadow = dist = Lanes::Float4::fill (0.0f);
     }
 
+    // Source B's ears start afresh at the geometry of the placement's first sample: their
+    // delays there at once, their filters empty (their lines have just started to fill).
+    void restartSourceB (const PlacementBlock& placement) noexcept
+    {
+        using Lanes::Float4;
+        itdRamps.jumpUpperLanes (Float4::load (placement.itd[0]));
+        distanceRamps.jumpUpperLanes (Float4::fill (placement.distance[0]));
+        shadow = Float4::lowHalfOf (shadow, Float4::fill (0.0f));
+        dist = Float4::lowHalfOf (dist, Float4::fill (0.0f));
+    }
+
     // One sample of source A (ears 0, 1) and, when numEars is 4, source B (ears 2, 3), from
     // the ears' lanes of a PlacementBlock; returns the four ear signals.
     template <int numEars>

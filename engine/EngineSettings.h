@@ -23,6 +23,8 @@ struct EngineSettings
     float manualX = 0.0f;
     float manualY = 0.65f;
     bool bypass = false;
+
+    bool operator== (const EngineSettings&) const = default;
 };
 
 } // namespace Tavi

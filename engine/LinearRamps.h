@@ -31,6 +31,25 @@ public:
 #endif
     }
 
+    // Lanes 2 and 3 jump to the given values (lanes 0 and 1 are left alone).
+    void jumpUpperLanes (Lanes::Float4 values) noexcept
+    {
+#if TAVI_LANES_SSE2
+        const __m128 upper = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
+        current = select (upper, values.v, current);
+        target = select (upper, values.v, target);
+        countdown = _mm_and_si128 (countdown, _mm_setr_epi32 (-1, -1, 0, 0));
+#else
+        float in[4];
+        values.store (in);
+        for (int i = 2; i < 4; ++i)
+        {
+            current[i] = target[i] = in[i];
+            countdown[i] = 0;
+        }
+#endif
+    }
+
     // Sets new targets in the lanes of `enabled` (lanes 0 ... enabled - 1) and moves those
     // lanes one sample on; returns the four current values.
     template <int enabled>

@@ -5,29 +5,242 @@
 namespace Tavi
 {
 
-void MonoBassCrossover::reset() noexcept
+namespace
 {
-    for (auto& section : sections)
-        section = {};
-    lastCutoff = -1.0f;
+    double decibels (double magnitude) noexcept { return 20.0 * std::log10 (magnitude); }
+
+    // How far the rounded low- and high-pass pair strays from the exact pair, in dB: each
+    // band (two sections, so its biquad response squared) where it carries its signal, and
+    // the two bands summed (an all-pass) over the whole crossover region.
+    double largestRoundingErrorDb (const BiquadDesign& lp, const BiquadDesign& hp, double fc, double fs) noexcept
+    {
+        const auto lpRounded = lp.roundedToFloat(), hpRounded = hp.roundedToFloat();
+        double largest = 0.0;
+        const auto compare = [&largest] (std::complex<double> rounded, std::complex<double> exact) {
+            largest = std::max (largest, std::abs (decibels (std::abs (rounded)) - decibels (std::abs (exact))));
+        };
+
+        for (const double f : { 10.0, fc / 2.0, fc, 2.0 * fc })
+        {
+            const auto r = lpRounded.response (f, fs), e = lp.response (f, fs);
+            compare (r * r, e * e);
+        }
+        for (const double f : { fc / 2.0, fc, 2.0 * fc, std::min (10000.0, 0.45 * fs) })
+        {
+            const auto r = hpRounded.response (f, fs), e = hp.response (f, fs);
+            compare (r * r, e * e);
+        }
+        for (const double f : { fc / 4.0, fc / 2.0, fc, 2.0 * fc, 4.0 * fc })
+        {
+            const auto lr = lpRounded.response (f, fs), hr = hpRounded.response (f, fs);
+            const auto le = lp.response (f, fs), he = hp.response (f, fs);
+            compare (lr * lr + hr * hr, le * le + he * he);
+        }
+        return largest;
+    }
 }
 
-bool MonoBassCrossover::update (float cutoffHz, double sampleRate) noexcept
+void MonoBassCrossover::prepare (double newSampleRate) noexcept
 {
-    if (! (cutoffHz >= minimumCutoff))
+    sampleRate = newSampleRate;
+    fade.setLength (sampleRate, fadeSeconds);
+    glideLength = std::max (1, static_cast<int> (std::floor (sampleRate * glideSeconds)));
+    reset();
+}
+
+void MonoBassCrossover::reset() noexcept
+{
+    clearStates();
+    startOfStream = true;
+    designedCutoff = targetCutoff = glidingCutoff = -1.0f;
+    glideSamplesLeft = 0;
+    settlePrecision = false;
+}
+
+void MonoBassCrossover::clearStates() noexcept
+{
+    for (auto& s : single)
+        s = {};
+    for (auto* s : { lowSections, highSections })
+        s[0] = s[1] = {};
+}
+
+bool MonoBassCrossover::singlePrecisionSuffices (double cutoffHz, double fs) noexcept
+{
+    return singlePrecisionSuffices (BiquadDesign::butterworthLowPass (cutoffHz, fs),
+                                    BiquadDesign::butterworthHighPass (cutoffHz, fs), cutoffHz, fs);
+}
+
+bool MonoBassCrossover::singlePrecisionSuffices (const BiquadDesign& lp, const BiquadDesign& hp, double cutoffHz, double fs) noexcept
+{
+    return fs <= singlePrecisionMaximumRate && largestRoundingErrorDb (lp, hp, cutoffHz, fs) <= singlePrecisionToleranceDb;
+}
+
+void MonoBassCrossover::setCutoff (float cutoffHz) noexcept
+{
+    const bool wantOn = cutoffHz >= minimumCutoff;
+
+    if (startOfStream)
+    {
+        startOfStream = false;
+        fade.snap (wantOn);
+        if (wantOn)
+            startAt (cutoffHz);
+    }
+    else if (wantOn && isOff())
+    {
+        clearStates(); // from fully off: no trace of the last time it ran
+        startAt (cutoffHz);
+    }
+    else if (wantOn && std::abs (cutoffHz - targetCutoff) > redesignTolerance)
+    {
+        targetCutoff = cutoffHz;
+        glideSamplesLeft = glideLength;
+    }
+    on = wantOn;
+}
+
+void MonoBassCrossover::startAt (float cutoffHz) noexcept
+{
+    targetCutoff = glidingCutoff = cutoffHz;
+    glideSamplesLeft = 0;
+    settlePrecision = false;
+    design (cutoffHz, false);
+}
+
+bool MonoBassCrossover::glide (int numSamples) noexcept
+{
+    if (settlePrecision)
+    {
+        settlePrecision = false;
+        design (targetCutoff, false);
+    }
+    if (glideSamplesLeft <= 0)
         return false;
 
-    if (std::abs (cutoffHz - lastCutoff) > redesignTolerance)
+    if (numSamples >= glideSamplesLeft)
     {
-        lastCutoff = cutoffHz;
-        const auto lp = BiquadCoefficients::butterworthLowPass (cutoffHz, sampleRate);
-        const auto hp = BiquadCoefficients::butterworthHighPass (cutoffHz, sampleRate);
-        using Lanes::Float4;
-        coefficients = { Float4::of (lp.b0, lp.b0, hp.b0, hp.b0), Float4::of (lp.b1, lp.b1, hp.b1, hp.b1),
-                         Float4::of (lp.b2, lp.b2, hp.b2, hp.b2), Float4::of (lp.a1, lp.a1, hp.a1, hp.a1),
-                         Float4::of (lp.a2, lp.a2, hp.a2, hp.a2) };
+        glidingCutoff = targetCutoff;
+        glideSamplesLeft = 0;
     }
+    else
+    {
+        glidingCutoff += (targetCutoff - glidingCutoff) * static_cast<float> (numSamples) / static_cast<float> (glideSamplesLeft);
+        glideSamplesLeft -= numSamples;
+    }
+
+    const bool arrived = glideSamplesLeft == 0;
+    if (! (arrived ? glidingCutoff != designedCutoff : std::abs (glidingCutoff - designedCutoff) > redesignTolerance))
+        return false;
+
+    // The coefficients in force, as double-precision lanes, to slide from.
+    if (doublePrecision)
+    {
+        fromLow = lowCoefficients;
+        fromHigh = highCoefficients;
+    }
+    else
+    {
+        const auto& c = singleCoefficients;
+        fromLow = { Double2::lowHalf (c.b0), Double2::lowHalf (c.b1), Double2::lowHalf (c.b2), Double2::lowHalf (c.a1), Double2::lowHalf (c.a2) };
+        fromHigh = { Double2::highHalf (c.b0), Double2::highHalf (c.b1), Double2::highHalf (c.b2), Double2::highHalf (c.a1), Double2::highHalf (c.a2) };
+    }
+    design (glidingCutoff, true);
+    settlePrecision = arrived;
     return true;
+}
+
+void MonoBassCrossover::design (float cutoffHz, bool moving) noexcept
+{
+    const auto lp = BiquadDesign::butterworthLowPass (cutoffHz, sampleRate);
+    const auto hp = BiquadDesign::butterworthHighPass (cutoffHz, sampleRate);
+    const bool inDouble = moving || ! singlePrecisionSuffices (lp, hp, cutoffHz, sampleRate);
+
+    // The states carry over from one precision to the other.
+    if (inDouble && ! doublePrecision)
+        for (int k = 0; k < 2; ++k)
+        {
+            lowSections[k] = { Double2::lowHalf (single[k].s1), Double2::lowHalf (single[k].s2) };
+            highSections[k] = { Double2::highHalf (single[k].s1), Double2::highHalf (single[k].s2) };
+        }
+    else if (! inDouble && doublePrecision)
+        for (int k = 0; k < 2; ++k)
+            single[k] = { Double2::toFloats (lowSections[k].s1, highSections[k].s1),
+                          Double2::toFloats (lowSections[k].s2, highSections[k].s2) };
+    doublePrecision = inDouble;
+
+    if (inDouble)
+    {
+        const auto lanes = [] (const BiquadDesign& d) {
+            return DoubleCoefficients { Double2::fill (d.b0), Double2::fill (d.b1), Double2::fill (d.b2),
+                                        Double2::fill (d.a1), Double2::fill (d.a2) };
+        };
+        lowCoefficients = lanes (lp);
+        highCoefficients = lanes (hp);
+    }
+    else
+    {
+        const auto lanes = [] (double low, double high) {
+            return Float4::of (static_cast<float> (low), static_cast<float> (low), static_cast<float> (high), static_cast<float> (high));
+        };
+        singleCoefficients = { lanes (lp.b0, hp.b0), lanes (lp.b1, hp.b1), lanes (lp.b2, hp.b2),
+                               lanes (lp.a1, hp.a1), lanes (lp.a2, hp.a2) };
+    }
+    designedCutoff = cutoffHz;
+}
+
+template <bool inDouble, bool sweeping>
+void MonoBassCrossover::run (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
+{
+    static_assert (inDouble || ! sweeping);
+    const bool settled = on && fade.isAtOne();
+    const auto designedLow = lowCoefficients, designedHigh = highCoefficients;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        // A moving cut-off: the coefficients slide sample by sample from the last design to this run's.
+        if constexpr (sweeping)
+        {
+            const double t = static_cast<double> (n + 1) / static_cast<double> (numSamples);
+            lowCoefficients = between (fromLow, designedLow, t);
+            highCoefficients = between (fromHigh, designedHigh, t);
+        }
+
+        const auto s = inDouble ? processDouble (inL[n], inR[n]) : processSingle (inL[n], inR[n]);
+        if (settled)
+        {
+            low[n] = s.low;
+            highL[n] = s.highL;
+            highR[n] = s.highR;
+        }
+        else
+        {
+            const float c = fade.next (on);
+            low[n] = s.low * c;
+            highL[n] = inL[n] + (s.highL - inL[n]) * c;
+            highR[n] = inR[n] + (s.highR - inR[n]) * c;
+        }
+    }
+}
+
+void MonoBassCrossover::process (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
+{
+    if (isOff())
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            low[n] = 0.0f;
+            highL[n] = inL[n];
+            highR[n] = inR[n];
+        }
+        return;
+    }
+
+    if (glide (numSamples))
+        run<true, true> (inL, inR, numSamples, low, highL, highR);
+    else if (doublePrecision)
+        run<true, false> (inL, inR, numSamples, low, highL, highR);
+    else
+        run<false, false> (inL, inR, numSamples, low, highL, highR);
 }
 
 } // namespace Tavi

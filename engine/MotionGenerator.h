@@ -5,32 +5,32 @@
 #include "engine/ReactiveFollower.h"
 #include "engine/SineCosineRotor.h"
 #include "engine/Trajectories.h"
+#include "engine/Transport.h"
 
 namespace Tavi
 {
 
-// Host transport as the engine sees it for one block.
-struct TransportState
-{
-    double bpm = 120.0;
-    bool isPlaying = false;
-    double ppqPosition = -1.0;
-};
-
 // Decides where the source is at every sample: rate and phase (free or locked to the host),
 // the six trajectories, the manual offset and the audio-reactive push of the radius.
+//
+// Where the path itself jumps (a new mode, a reversed direction, a host position that does
+// not continue the running phase), the rendered position glides from where the source was
+// onto the new path over 20 ms and then follows it exactly. After `reset` the first block
+// starts on its path.
 class MotionGenerator
 {
 public:
     static constexpr double startDriftPhases[3] { 0.37, 1.91, 4.13 };
     static constexpr double driftWrap = 628.3;
     static constexpr double stepGlideSeconds = 0.016;
+    static constexpr double jumpGlideSeconds = 0.02;
+    static constexpr double largestSnap = 0.001; // cycles a host re-lock may move the phase without a glide
 
     void setSampleRate (double newSampleRate) noexcept;
     void reset() noexcept;
 
-    // Block set-up: rate, direction, host lock, coefficients and mode for the coming samples.
-    void beginBlock (const EngineSettings& settings, const TransportState& transport) noexcept;
+    // Block set-up: rate, direction, host lock, coefficients and mode for the numSamples coming samples.
+    void beginBlock (const EngineSettings& settings, const Transport& transport, int numSamples) noexcept;
 
     // Positions of the next numSamples samples into x and y: runs the followers on the input
     // and advances the phases, one sample at a time.
@@ -45,9 +45,9 @@ public:
             case MotionMode::step:        fillMode<MotionMode::step> (inL, inR, controls, numSamples, x, y); break;
             case MotionMode::manual:      fillMode<MotionMode::manual> (inL, inR, controls, numSamples, x, y); break;
         }
+        glideOntoPath (x, y, numSamples);
     }
 
-    double getPhase() const noexcept { return phase; }
     float getInputEnvelope() const noexcept { return follower.getFastEnvelope(); }
 
 private:
@@ -108,6 +108,29 @@ private:
         }
     }
 
+    // From where the source was to the path: the offset between them, fading out smoothly.
+    void glideOntoPath (float* x, float* y, int numSamples) noexcept
+    {
+        if (jumped && onPath)
+        {
+            glideOffset = { lastPosition.x - x[0], lastPosition.y - y[0] };
+            glideStep = 0;
+        }
+        jumped = false;
+
+        for (int n = 0; n < numSamples && glideStep < glideLength; ++n)
+        {
+            const float t = static_cast<float> (++glideStep) / static_cast<float> (glideLength);
+            const float remaining = 1.0f - t * t * (3.0f - 2.0f * t);
+            const auto p = Trajectories::insideField ({ x[n] + glideOffset.x * remaining, y[n] + glideOffset.y * remaining });
+            x[n] = p.x;
+            y[n] = p.y;
+        }
+
+        lastPosition = { x[numSamples - 1], y[numSamples - 1] };
+        onPath = true;
+    }
+
     FieldPosition nextStepPoint() noexcept
     {
         const int i = juce::jlimit (0, 7, static_cast<int> (phase * 8.0));
@@ -128,6 +151,12 @@ private:
     FieldPosition stepTargetPoint { 0.65f, 0.35f }, stepCurrent { 0.65f, 0.35f };
     int lastStepIndex = -1;
     ReactiveFollower follower;
+
+    // Continuity across jumps of the path.
+    bool onPath = false, jumped = false;
+    FieldPosition lastPosition, glideOffset;
+    int glideStep = 0, glideLength = 1;
+    double expectedDrift = 0.0; // how far a host position may stray from the running phase
 
     // Per-block values.
     MotionMode mode = MotionMode::orbit;

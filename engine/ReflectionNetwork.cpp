@@ -19,7 +19,39 @@ void ReflectionNetwork::prepare (double sampleRate)
         lengths[i] = lengthFor (static_cast<int> (i), sampleRate);
         lines[i].assign (static_cast<std::size_t> (lengths[i]), 0.0f);
     }
+    output.setLength (sampleRate);
     clear();
+}
+
+void ReflectionNetwork::render (const float* sendL, const float* sendR, const float* air, int numSamples,
+                                float* outL, float* outR) noexcept
+{
+    int above = 0;
+    for (int n = 0; n < numSamples; ++n)
+        above += air[n] > airThreshold ? 1 : 0;
+
+    if (above == numSamples && output.isAtOne())
+    {
+        processRun (sendL, sendR, air, numSamples, outL, outR);
+        return;
+    }
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        outL[n] = outR[n] = 0.0f;
+        const bool on = air[n] > airThreshold;
+        if (on && output.isAtZero())
+            output.snap (true); // a cleared network: nothing to fade in from
+        else if (output.isAtZero())
+            continue;
+
+        const float gain = output.next (on);
+        const auto reflected = process (sendL[n], sendR[n], air[n]);
+        outL[n] = reflected.left * gain;
+        outR[n] = reflected.right * gain;
+        if (output.isAtZero())
+            clear();
+    }
 }
 
 void ReflectionNetwork::processRun (const float* sendL, const float* sendR, const float* air, int numSamples,
@@ -80,6 +112,7 @@ void ReflectionNetwork::clear() noexcept
         std::fill (line.begin(), line.end(), 0.0f);
     indices.fill (0);
     dampStates.fill (0.0f);
+    output.snap (false);
 }
 
 } // namespace Tavi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FadeRamp.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -9,10 +11,15 @@ namespace Tavi
 
 // "Distance Air": four damped delay lines mixed through a Hadamard matrix, fed by the
 // rendered signal and returning diffuse reflections.
+//
+// The network runs while the air amount is above its threshold. When the air drops to it,
+// the network runs on while its output fades out over 20 ms, then stops and is cleared, so
+// it starts again from silence (and its output at full level) once the air rises again.
 class ReflectionNetwork
 {
 public:
     static constexpr int numLines = 4;
+    static constexpr float airThreshold = 0.001f;
     static constexpr std::array<double, numLines> lineMilliseconds { 9.7, 15.3, 23.1, 32.9 };
     static constexpr float damping = 0.34f;
     static constexpr float outputGain = 0.42f;
@@ -23,6 +30,9 @@ public:
     // Re-sizes and clears every line. Not real-time safe.
     void prepare (double sampleRate);
     void clear() noexcept;
+
+    // The reflections of numSamples samples (at most maxRun) with their sends and air amounts.
+    void render (const float* sendL, const float* sendR, const float* air, int numSamples, float* outL, float* outR) noexcept;
 
     int getLength (int line) const noexcept { return static_cast<int> (lines[static_cast<std::size_t> (line)].size()); }
 
@@ -69,6 +79,7 @@ public:
 
 private:
     std::array<std::vector<float>, numLines> lines;
+    FadeRamp output;
     std::array<int, numLines> lengths {}, indices {};
     std::array<float, numLines> dampStates {};
 };

@@ -27,6 +27,8 @@ struct HermiteTaps
 // The four per-ear delay lines of the two sources (0, 1: source A left and right ear;
 // 2, 3: source B), N samples long (a power of two) and sharing one write index. Each line
 // is stored twice in a row, so the four points of a read are always adjacent in memory.
+// Source B's two ears always carry the same signal, so lines 2 and 3 share one store:
+// writing line 2 writes both.
 class SourceDelayLines
 {
 public:
@@ -118,13 +120,14 @@ public:
 
     Cursor cursor() noexcept
     {
-        return { { lines[0].data(), lines[1].data(), lines[2].data(), lines[3].data() }, size, mask, writeIndex, maximumDelay };
+        return { { lines[0].data(), lines[1].data(), lines[2].data(), lines[2].data() }, size, mask, writeIndex, maximumDelay };
     }
 
     void finish (const Cursor& c) noexcept { writeIndex = c.writeIndex; }
 
 private:
-    std::array<std::vector<float>, numLines> lines;
+    static constexpr int numStored = numLines - 1; // line 3 reads line 2's store
+    std::array<std::vector<float>, numStored> lines;
     int size = 0, mask = 0, writeIndex = 0;
     float maximumDelay = 0.0f;
 };

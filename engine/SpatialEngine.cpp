@@ -9,7 +9,7 @@ namespace Tavi
 
 void SpatialEngine::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate > minimumSampleRate ? newSampleRate : fallbackSampleRate;
+    sampleRate = SupportedSampleRate::nearestTo (newSampleRate);
     renderConstants = SourceRenderConstants (sampleRate);
 
     sourceLines.prepare (sampleRate);
@@ -18,6 +18,8 @@ void SpatialEngine::prepare (double newSampleRate)
     controls.prepare (sampleRate);
     ears.prepare (sampleRate);
     motion.setSampleRate (sampleRate);
+    crossover.prepare (sampleRate);
+    mirror.prepare (sampleRate);
 
     reset();
 }
@@ -27,25 +29,25 @@ void SpatialEngine::reset() noexcept
     sourceLines.clear();
     reflections.clear();
     crossover.reset();
+    mirror.reset();
     ears.reset();
     motion.reset();
     peakHoldL = peakHoldR = 0.0f;
 }
 
-void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
-                             double bpm, bool isPlaying, double ppqPosition, EngineReadout& readout) noexcept
+void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSettings& unchecked,
+                             const Transport& transport, EngineReadout& readout) noexcept
 {
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    if (! (bpm >= 20.0 && bpm <= 300.0))
-        bpm = 120.0;
-
+    const auto settings = finiteSettings.take (unchecked);
     controls.setTargets (settings);
-    const bool crossoverOn = crossover.update (settings.monoBassHz, sampleRate);
-    motion.beginBlock (settings, { bpm, isPlaying, ppqPosition });
+    crossover.setCutoff (settings.monoBassHz);
+    mirror.setDual (settings.dualMode);
+    motion.beginBlock (settings, transport, numSamples);
     const float peakDecay = std::exp (-1.0f / static_cast<float> (sampleRate * peakDecaySeconds));
 
     // getWritePointer marks the buffer as not silent.
@@ -53,14 +55,20 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
     float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     blockPeakL = blockPeakR = 0.0f;
-    FieldPosition last;
-    auto& path = readout.positions;
-    if (settings.dualMode)
-        last = crossoverOn ? renderSamples<true, true> (left, right, numSamples, path)
-                           : renderSamples<true, false> (left, right, numSamples, path);
-    else
-        last = crossoverOn ? renderSamples<false, true> (left, right, numSamples, path)
-                           : renderSamples<false, false> (left, right, numSamples, path);
+    for (int start = 0; start < numSamples; start += Chunk::capacity)
+    {
+        const int n = std::min (Chunk::capacity, numSamples - start);
+        float* r = right != nullptr ? right + start : nullptr;
+        switch (mirror.layout())
+        {
+            case Layout::single: renderChunk<Layout::single> (left + start, r, n); break;
+            case Layout::dual:   renderChunk<Layout::dual> (left + start, r, n); break;
+            case Layout::fading: renderChunk<Layout::fading> (left + start, r, n); break;
+        }
+        readout.positions.publish (chunk.x, chunk.y, n, sampleRate);
+    }
+    const int lastInChunk = (numSamples - 1) % Chunk::capacity;
+    const FieldPosition last { chunk.x[lastInChunk], chunk.y[lastInChunk] };
 
     const float decay = std::pow (peakDecay, static_cast<float> (numSamples));
     peakHoldL = std::max (peakHoldL * decay, blockPeakL);
@@ -88,25 +96,12 @@ namespace
     }
 }
 
-template <bool dualMode, bool crossoverOn>
-FieldPosition SpatialEngine::renderSamples (float* left, float* right, int numSamples, PositionRing& path) noexcept
-{
-    for (int start = 0; start < numSamples; start += Chunk::capacity)
-    {
-        const int n = std::min (Chunk::capacity, numSamples - start);
-        renderChunk<dualMode, crossoverOn> (left + start, right != nullptr ? right + start : nullptr, n);
-        path.publish (chunk.x, chunk.y, n, sampleRate);
-    }
-
-    return { chunk.x[(numSamples - 1) % Chunk::capacity], chunk.y[(numSamples - 1) % Chunk::capacity] };
-}
-
 // The samples of a chunk run through each stage in turn: controls and motion, the source
-// placement, the crossover and ears, the reflections, then the mix and limit.
-template <bool dualMode, bool crossoverOn>
+// placement, the crossover, the source lines and ears, the reflections, then the mix and limit.
+template <SpatialEngine::Layout layout>
 void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noexcept
 {
-    constexpr float airThreshold = 0.001f;
+    constexpr bool withSourceB = layout != Layout::single;
     auto& c = chunk.controls;
 
     for (int n = 0; n < numSamples; ++n)
@@ -116,94 +111,108 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
 
     controls.fill (c, numSamples);
     motion.fill (chunk.inL, chunk.inR, c, numSamples, chunk.x, chunk.y);
-    chunk.placement.place<dualMode> (chunk.x, chunk.y, c, numSamples, renderConstants);
+    chunk.placement.place<withSourceB> (chunk.x, chunk.y, c, numSamples, renderConstants);
 
-    // Mono bass, the source lines and the ears. Their states are copied into locals for the
-    // run, so the compiler keeps them in registers across the stores into the lines.
+    // Mono bass: the lows centred, the highs on to the source lines.
+    const float* hiL = chunk.inL;
+    const float* hiR = chunk.inR;
+    if (crossover.isOff())
+    {
+        std::fill (chunk.low, chunk.low + numSamples, 0.0f);
+    }
+    else
+    {
+        crossover.process (chunk.inL, chunk.inR, numSamples, chunk.low, chunk.hiL, chunk.hiR);
+        hiL = chunk.hiL;
+        hiR = chunk.hiR;
+    }
+
+    // The source lines and the ears. Their states are copied into locals for the run, so the
+    // compiler keeps them in registers across the stores into the lines.
     auto lines = sourceLines.cursor();
-    auto split = crossover;
     auto earStage = ears;
+    if constexpr (layout == Layout::fading)
+    {
+        if (mirror.linesStartNow())
+            earStage.restartSourceB (chunk.placement);
+        mirror.fill (chunk.mirrorSine, numSamples);
+    }
+
     for (int n = 0; n < numSamples; ++n)
     {
-        const float inL = chunk.inL[n], inR = chunk.inR[n];
-        float low = 0.0f, hiL = inL, hiR = inR;
-        if constexpr (crossoverOn)
-        {
-            const auto bands = split.process (inL, inR);
-            low = bands.low;
-            hiL = bands.highL;
-            hiR = bands.highR;
-        }
-        chunk.low[n] = low;
-
         // Source B sits at (-x, -y): the same ear geometry with the ears swapped.
-        if constexpr (dualMode)
+        const float mid = (hiL[n] + hiR[n]) * 0.5f;
+        const float side = (hiL[n] - hiR[n]) * 0.5f * (1.0f - 0.45f * c.depth[n]);
+        if constexpr (layout == Layout::single)
         {
-            lines.write (0, hiL);
-            lines.write (1, hiL);
-            lines.write (2, hiR);
-            lines.write (3, hiR);
-            earStage.render<4> (lines, chunk.placement, n).store (chunk.ears[n]);
-        }
-        else
-        {
-            const float mid = (hiL + hiR) * 0.5f;
-            const float side = (hiL - hiR) * 0.5f * (1.0f - 0.45f * c.depth[n]);
             lines.write (0, mid + side);
             lines.write (1, mid - side);
             earStage.render<2> (lines, chunk.placement, n).store (chunk.ears[n]);
         }
+        else
+        {
+            if constexpr (layout == Layout::dual)
+            {
+                lines.write (0, hiL[n]);
+                lines.write (1, hiL[n]);
+            }
+            else
+            {
+                const float share = chunk.mirrorSine[n] * chunk.mirrorSine[n]; // equal power: sin^2
+                lines.write (0, (mid + side) + (hiL[n] - (mid + side)) * share);
+                lines.write (1, (mid - side) + (hiL[n] - (mid - side)) * share);
+            }
+            lines.write (2, hiR[n]); // and line 3, which shares its store
+            earStage.render<4> (lines, chunk.placement, n).store (chunk.ears[n]);
+        }
         lines.advance();
     }
     sourceLines.finish (lines);
-    crossover = split;
     ears = earStage;
 
     for (int n = 0; n < numSamples; ++n)
     {
         const float* e = chunk.ears[n];
-        chunk.wL[n] = dualMode ? (e[0] + e[2]) * 0.72f : e[0];
-        chunk.wR[n] = dualMode ? (e[1] + e[3]) * 0.72f : e[1];
-        chunk.sendL[n] = chunk.placement.send[n] * chunk.wL[n];
-        chunk.sendR[n] = chunk.placement.send[n] * chunk.wR[n];
-    }
-
-    // Distance air, only while the air amount is above its threshold.
-    int airOn = 0;
-    for (int n = 0; n < numSamples; ++n)
-        airOn += c.air[n] > airThreshold ? 1 : 0;
-
-    if (airOn == numSamples)
-    {
-        reflections.processRun (chunk.sendL, chunk.sendR, c.air, numSamples, chunk.rL, chunk.rR);
-    }
-    else
-    {
-        for (int n = 0; n < numSamples; ++n)
+        if constexpr (layout == Layout::single)
         {
-            chunk.rL[n] = chunk.rR[n] = 0.0f;
-            if (c.air[n] > airThreshold)
-            {
-                const auto reflected = reflections.process (chunk.sendL[n], chunk.sendR[n], c.air[n]);
-                chunk.rL[n] = reflected.left;
-                chunk.rR[n] = reflected.right;
-            }
+            chunk.wL[n] = e[0];
+            chunk.wR[n] = e[1];
+            chunk.sendL[n] = chunk.placement.send[n] * chunk.wL[n];
+            chunk.sendR[n] = chunk.placement.send[n] * chunk.wR[n];
+        }
+        else if constexpr (layout == Layout::dual)
+        {
+            chunk.wL[n] = (e[0] + e[2]) * MirrorFade::dualGain;
+            chunk.wR[n] = (e[1] + e[3]) * MirrorFade::dualGain;
+            chunk.sendL[n] = chunk.placement.send[n] * chunk.wL[n];
+            chunk.sendR[n] = chunk.placement.send[n] * chunk.wR[n];
+        }
+        else
+        {
+            const float s = chunk.mirrorSine[n];
+            const float gainA = MirrorFade::gainA (s), gainB = MirrorFade::gainB (s);
+            chunk.wL[n] = e[0] * gainA + e[2] * gainB;
+            chunk.wR[n] = e[1] * gainA + e[3] * gainB;
+
+            // The reflection send's shape moves from the single to the dual form.
+            const float r = std::sqrt (chunk.x[n] * chunk.x[n] + chunk.y[n] * chunk.y[n]);
+            const float singleShape = 0.72f * r + 0.28f, dualShape = 0.7f * r + 0.3f;
+            const float send = (singleShape + (dualShape - singleShape) * s * s) * c.air[n];
+            chunk.sendL[n] = send * chunk.wL[n];
+            chunk.sendR[n] = send * chunk.wR[n];
         }
     }
 
-    // Mix, bypass, limit.
+    // Distance air.
+    reflections.render (chunk.sendL, chunk.sendR, c.air, numSamples, chunk.rL, chunk.rR);
+
+    // Limit, mix, bypass.
     for (int n = 0; n < numSamples; ++n)
     {
         const float wetL = chunk.wL[n] + chunk.low[n] + chunk.rL[n];
         const float wetR = chunk.wR[n] + chunk.low[n] + chunk.rR[n];
-        chunk.outL[n] = OutputStage::mixAndBypass (chunk.inL[n], wetL, c.mix[n], c.bypassGain[n]);
-        chunk.outR[n] = OutputStage::mixAndBypass (chunk.inR[n], wetR, c.mix[n], c.bypassGain[n]);
-    }
-
-    for (int n = 0; n < numSamples; ++n)
-    {
-        const float outL = OutputStage::softLimit (chunk.outL[n]);
-        const float outR = OutputStage::softLimit (chunk.outR[n]);
+        const float outL = OutputStage::render (chunk.inL[n], wetL, c.mix[n], c.bypassGain[n]);
+        const float outR = OutputStage::render (chunk.inR[n], wetR, c.mix[n], c.bypassGain[n]);
         left[n] = outL;
         if (right != nullptr)
             right[n] = outR;

@@ -3,10 +3,13 @@
 #include "engine/ControlSmoothers.h"
 #include "engine/EngineReadout.h"
 #include "engine/EngineSettings.h"
+#include "engine/FiniteSettings.h"
+#include "engine/MirrorFade.h"
 #include "engine/MonoBassCrossover.h"
 #include "engine/MotionGenerator.h"
 #include "engine/ReflectionNetwork.h"
 #include "engine/SourceDelayLines.h"
+#include "engine/SupportedSampleRate.h"
 #include "engine/EarRenderer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -18,29 +21,30 @@ namespace Tavi
 class SpatialEngine
 {
 public:
-    static constexpr double minimumSampleRate = 8000.0, fallbackSampleRate = 48000.0;
     static constexpr double peakDecaySeconds = 0.14;
 
     SpatialEngine() = default;
 
-    // Sizes and clears the buffers (allocates), sets the ramp lengths, snaps the smoothers, resets.
+    // Sizes and clears the buffers at the nearest supported sample rate (allocates), sets the
+    // ramp lengths, snaps the smoothers, resets.
     void prepare (double sampleRate);
 
     // Clears the audio history and the motion state; the smoothers keep their values.
     void reset() noexcept;
 
-    // Renders the block in place and publishes the read-out.
-    void process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings,
-                  double bpm, bool isPlaying, double ppqPosition, EngineReadout& readout) noexcept;
+    // Renders the block in place and publishes the read-out. The transport's tempo is usable
+    // (20 ... 300 BPM, else 120 without the host position).
+    void process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings, const Transport& transport,
+                  EngineReadout& readout) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getDelayLineSize() const noexcept { return sourceLines.getSize(); }
     int getReflectionLength (int line) const noexcept { return reflections.getLength (line); }
 
 private:
-    template <bool dualMode, bool crossoverOn>
-    FieldPosition renderSamples (float* left, float* right, int numSamples, PositionRing& path) noexcept;
-    template <bool dualMode, bool crossoverOn>
+    using Layout = MirrorFade::Layout;
+
+    template <Layout layout>
     void renderChunk (float* left, float* right, int numSamples) noexcept;
 
     // The per-sample values of one chunk of a block, stage by stage.
@@ -51,17 +55,21 @@ private:
         ControlBlock controls;
         PlacementBlock placement;
         alignas (16) float inL[capacity] {}, inR[capacity] {}, x[capacity] {}, y[capacity] {};
+        alignas (16) float hiL[capacity] {}, hiR[capacity] {};
+        alignas (16) float mirrorSine[capacity] {}; // sin(pi/2 u), u the dual layout's share while fading
         alignas (16) float ears[capacity][4] {};
         alignas (16) float low[capacity] {}, wL[capacity] {}, wR[capacity] {}, sendL[capacity] {}, sendR[capacity] {};
-        alignas (16) float rL[capacity] {}, rR[capacity] {}, outL[capacity] {}, outR[capacity] {};
+        alignas (16) float rL[capacity] {}, rR[capacity] {};
     };
 
-    double sampleRate = fallbackSampleRate;
+    double sampleRate = SupportedSampleRate::fallback;
     SourceRenderConstants renderConstants;
 
+    FiniteSettings finiteSettings;
     ControlSmoothers controls;
     MotionGenerator motion;
     MonoBassCrossover crossover;
+    MirrorFade mirror;
     SourceDelayLines sourceLines;
     EarRenderer ears;
     ReflectionNetwork reflections;

@@ -24,6 +24,9 @@ enum class MotionMode
     manual
 };
 
+// The number of motion modes: wherever the modes are listed, they are this many.
+constexpr int numMotionModes = static_cast<int> (MotionMode::manual) + 1;
+
 namespace Trajectories
 {
     // sinTheta and cosTheta are the double-precision trigonometry of theta = 2 pi phase; G is the effective radius.

@@ -1,5 +1,8 @@
 #include "modulation/KnobLfoBank.h"
+#include "engine/SupportedSampleRate.h"
 #include "engine/SyncRateTable.h"
+#include "engine/Transport.h"
+#include "params/ParameterTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +14,6 @@ namespace
 {
     constexpr auto relaxed = std::memory_order_relaxed;
 
-    constexpr double minBpm = 20.0;
-    constexpr double maxBpm = 300.0;
     constexpr float twoPi = 6.2831855f;
 
     constexpr float bipolarScale = 0.5f;
@@ -27,15 +28,6 @@ namespace
     constexpr std::uint32_t lcgMultiplier = 1664525u;
     constexpr std::uint32_t lcgIncrement = 1013904223u;
     constexpr float twoToMinus23 = 1.0f / 8388608.0f;
-
-    // Ranges and skews of the freeHz and monoBassHz parameters.
-    constexpr float freeHzMin = 0.05f;
-    constexpr float freeHzSpan = 11.95f;
-    constexpr float freeHzSkew = 0.35f;
-    constexpr float freeHzUnskew = 2.857143f;
-    constexpr float monoBassMax = 300.0f;
-    constexpr float monoBassSkew = 0.75f;
-    constexpr float monoBassUnskew = 1.3333334f;
 
     constexpr int maxShape = (int) LfoShape::SmoothRandom;
     constexpr int maxRate = numSyncRates - 1;
@@ -63,7 +55,7 @@ namespace
 
 KnobLfoBank::KnobLfoBank (double sr) { setSampleRate (sr); }
 
-void KnobLfoBank::setSampleRate (double sr) noexcept { sampleRate = sr > 8000.0 ? sr : 48000.0; }
+void KnobLfoBank::setSampleRate (double sr) noexcept { sampleRate = SupportedSampleRate::nearestTo (sr); }
 
 float KnobLfoBank::nextRandom() noexcept
 {
@@ -73,7 +65,7 @@ float KnobLfoBank::nextRandom() noexcept
 
 void KnobLfoBank::advanceBlock (int numSamples, double bpm) noexcept
 {
-    const double beatsPerSecond = std::clamp (bpm, minBpm, maxBpm) / 60.0;
+    const double beatsPerSecond = std::clamp (bpm, Transport::minBpm, Transport::maxBpm) / 60.0;
     const double blockSeconds = (double) std::max (1, numSamples) / sampleRate;
 
     for (int slot = 0; slot < numKnobSlots; ++slot)
@@ -144,33 +136,34 @@ void KnobLfoBank::applyToSnapshot (EngineSettings& settings) const noexcept
 
 void KnobLfoBank::applyOffset (EngineSettings& settings, KnobSlot slot, float o) noexcept
 {
-    switch (slot)
+    // The offset moves the value by o of the knob's travel: over the parameter's range, through its skew.
+    const auto& p = knobParameter (slot, settings.sync);
+    switch (p.type)
     {
-        case KnobSlot::Rate:
-            if (settings.sync)
-            {
-                const float n = clampUnit ((float) settings.syncRate * 0.125f + o);
-                settings.syncRate = std::clamp ((int) std::lround (n * 8.0f), 0, maxRate);
-            }
-            else
-            {
-                float n = std::pow (clampUnit ((settings.freeHz - freeHzMin) / freeHzSpan), freeHzSkew);
-                n = clampUnit (n + o);
-                settings.freeHz = std::pow (n, freeHzUnskew) * freeHzSpan + freeHzMin;
-            }
-            break;
-        case KnobSlot::Radius:   settings.radius = clampUnit (settings.radius + o); break;
-        case KnobSlot::Depth:    settings.depth = clampUnit (settings.depth + o); break;
-        case KnobSlot::Doppler:  settings.doppler = clampUnit (settings.doppler + o); break;
-        case KnobSlot::Air:      settings.air = clampUnit (settings.air + o); break;
-        case KnobSlot::Mix:      settings.mix = clampUnit (settings.mix + o); break;
-        case KnobSlot::MonoBass:
+        case ParameterType::choice:
         {
-            float n = std::pow (clampUnit (settings.monoBassHz / monoBassMax), monoBassSkew);
-            n = clampUnit (n + o);
-            settings.monoBassHz = std::pow (n, monoBassUnskew) * monoBassMax;
+            auto& index = settings.*(p.field.index);
+            const float steps = p.end;
+            const float n = clampUnit ((float) index * (1.0f / steps) + o);
+            index = std::clamp ((int) std::lround (n * steps), 0, (int) steps);
             break;
         }
+        case ParameterType::number:
+        {
+            auto& value = settings.*(p.field.number);
+            const bool skewed = p.skew != 1.0f;
+            const float span = p.end - p.start;
+            float n = clampUnit ((value - p.start) / span);
+            if (skewed)
+                n = std::pow (n, p.skew);
+            n = clampUnit (n + o);
+            if (skewed)
+                n = std::pow (n, 1.0f / p.skew);
+            value = n * span + p.start;
+            break;
+        }
+        case ParameterType::toggle:
+            break;
     }
 }
 

@@ -20,7 +20,7 @@ class KnobLfoBank
 public:
     explicit KnobLfoBank (double sampleRate = 48000.0);
 
-    void setSampleRate (double newSampleRate) noexcept; // > 8000, else 48000
+    void setSampleRate (double newSampleRate) noexcept; // the nearest supported rate
     double getSampleRate() const noexcept { return sampleRate; }
 
     // Audio thread, once per block.

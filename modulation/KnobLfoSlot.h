@@ -1,11 +1,9 @@
 #pragma once
 
+#include "params/KnobSlot.h"
+
 namespace Tavi
 {
-
-// The seven LFO-capable knobs; the same index selects the knob's Mutate lock.
-enum class KnobSlot : int { Rate = 0, Radius, Depth, Doppler, Air, MonoBass, Mix };
-constexpr int numKnobSlots = 7;
 
 enum class LfoShape : int { Sine = 0, Triangle, Saw, SampleHold, SmoothRandom };
 

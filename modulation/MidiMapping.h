@@ -1,9 +1,10 @@
 #pragma once
 
-#include "plugin/ParameterLayout.h"
+#include "params/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstdint>
 
 namespace Tavi
@@ -53,6 +54,19 @@ struct MidiTarget
 // The target of the knob of a KnobSlot.
 constexpr MidiTarget knobTarget (int slot) noexcept { return { firstValueKind + slot, 0 }; }
 
+static_assert ((int) MidiTargetKind::Mix == firstValueKind + (int) KnobSlot::Mix, "the knob targets follow the knob slots");
+static_assert ((int) MidiTargetKind::PositionX == firstValueKind + numKnobSlots);
+
+// The parameter a continuous target moves: the knob's (the speed knob's follows sync), or the
+// field position.
+constexpr const ParameterRow& midiValueParameter (int kind, bool sync) noexcept
+{
+    const int index = kind - firstValueKind;
+    if (index < numKnobSlots)
+        return knobParameter ((KnobSlot) index, sync);
+    return *findParameter (kind == (int) MidiTargetKind::PositionX ? ParamIDs::manualX : ParamIDs::manualY);
+}
+
 // One entry of the mapping table.
 struct MidiMapping
 {
@@ -69,6 +83,10 @@ struct MidiMapping
     MidiTarget target() const noexcept { return { kind, sub }; }
 };
 
+// The table holds at most this many mappings.
+constexpr int maxMidiMappings = 64;
+using MidiMappingEntries = std::array<MidiMapping, maxMidiMappings>;
+
 // Bits of the pending trigger set.
 namespace MidiTriggerBits
 {
@@ -82,7 +100,47 @@ namespace MidiTriggerBits
     inline constexpr std::uint32_t directionToggle = 0x1000;
     inline constexpr std::uint32_t reactToggle = 0x2000;
     inline constexpr std::uint32_t learned = 0x4000;
+
+    inline constexpr std::uint32_t allModes = ((1u << numMotionModes) - 1u) * firstMode;
+    inline constexpr std::uint32_t allOthers = previousPreset | nextPreset | mutate | bypassToggle | syncToggle
+                                             | dualToggle | directionToggle | reactToggle | learned;
 } // namespace MidiTriggerBits
+
+static_assert ((MidiTriggerBits::allModes & MidiTriggerBits::allOthers) == 0,
+               "one trigger bit per motion mode, clear of every other trigger");
+
+// The switch each toggle trigger flips, by its bit.
+struct MidiToggle
+{
+    std::uint32_t bit;
+    const char* parameterId;
+};
+
+inline constexpr std::array<MidiToggle, 5> midiToggles { {
+    { MidiTriggerBits::bypassToggle, ParamIDs::bypass },
+    { MidiTriggerBits::syncToggle, ParamIDs::sync },
+    { MidiTriggerBits::dualToggle, ParamIDs::dualMode },
+    { MidiTriggerBits::directionToggle, ParamIDs::reverseDir },
+    { MidiTriggerBits::reactToggle, ParamIDs::reactOn },
+} };
+
+namespace Detail
+{
+    constexpr bool midiTargetsMatchTheTable() noexcept
+    {
+        for (const auto& t : midiToggles)
+            if (findParameter (t.parameterId)->midi != MidiUse::toggle)
+                return false;
+        for (int kind = firstValueKind; kind <= lastValueKind; ++kind)
+            for (const bool sync : { false, true })
+                if (midiValueParameter (kind, sync).midi != MidiUse::value)
+                    return false;
+        const auto& mode = *findParameter (ParamIDs::mode);
+        return mode.midi == MidiUse::choice && (int) mode.choices.size() == numMotionModes;
+    }
+} // namespace Detail
+
+static_assert (Detail::midiTargetsMatchTheTable(), "every MIDI target moves a parameter the table lets MIDI drive");
 
 // The label the MIDI map overlay shows for a target; empty for None and unknown kinds.
 inline juce::String midiTargetLabel (MidiTarget target)

@@ -1,5 +1,4 @@
 #include "modulation/MidiMappingTable.h"
-#include "plugin/TaviAudioProcessor.h"
 
 #include <algorithm>
 
@@ -12,28 +11,6 @@ namespace
     constexpr int triggerThresholdPitchBend = 12000;
     constexpr std::uint32_t debounceMs = 55;
     constexpr std::uint32_t debouncePitchBendMs = 70;
-    constexpr int numModes = 6;
-
-    constexpr std::array<const char*, numValueKinds> valueParameterIds {
-        nullptr, // Rate: syncRate or freeHz, chosen when dispatched
-        ParamIDs::radius, ParamIDs::depth, ParamIDs::doppler, ParamIDs::air, ParamIDs::monoBassHz,
-        ParamIDs::mix, ParamIDs::manualX, ParamIDs::manualY
-    };
-
-    struct ToggleBit
-    {
-        std::uint32_t bit;
-        const char* parameterId;
-    };
-
-    constexpr std::array<ToggleBit, 5> toggleBits { {
-        { MidiTriggerBits::bypassToggle, ParamIDs::bypass },
-        { MidiTriggerBits::syncToggle, ParamIDs::sync },
-        { MidiTriggerBits::dualToggle, ParamIDs::dualMode },
-        { MidiTriggerBits::directionToggle, ParamIDs::reverseDir },
-        { MidiTriggerBits::reactToggle, ParamIDs::reactOn },
-    } };
-
     // Trigger bit by kind 0..9; Mode shifts its bit by the mode index.
     constexpr std::array<std::uint32_t, firstValueKind> triggerBitsByKind {
         0u, MidiTriggerBits::previousPreset, MidiTriggerBits::nextPreset, MidiTriggerBits::mutate,
@@ -46,17 +23,14 @@ namespace
         if (! juce::isPositiveAndBelow (m.kind, firstValueKind))
             return 0u;
         if (m.kind == (int) MidiTargetKind::Mode)
-            return juce::isPositiveAndBelow (m.sub, numModes) ? MidiTriggerBits::firstMode << m.sub : 0u;
+            return juce::isPositiveAndBelow (m.sub, numMotionModes) ? MidiTriggerBits::firstMode << m.sub : 0u;
         return triggerBitsByKind[(size_t) m.kind];
     }
 
-    void setNormalisedNotifying (juce::RangedAudioParameter* param, float normalised)
+    void run (const std::function<void()>& action)
     {
-        if (param == nullptr)
-            return;
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-        param->endChangeGesture();
+        if (action)
+            action();
     }
 } // namespace
 
@@ -155,6 +129,7 @@ void MidiMappingTable::learn (const Message& message) noexcept
 
     learnArmed = false;
     learnTarget = {};
+    publish();
     pendingTriggers.fetch_or (MidiTriggerBits::learned, std::memory_order_release);
 }
 
@@ -222,55 +197,32 @@ MidiMappingTable::Pending MidiMappingTable::takePending() noexcept
     return p;
 }
 
-void MidiMappingTable::dispatchPending (TaviAudioProcessor& processor)
+bool MidiMappingTable::dispatchPending (ParameterWriter& parameters)
 {
-    if (! processor.midiActivity.exchange (false))
-        return;
-
     const auto pending = takePending();
-    auto& parameters = processor.parameters;
 
+    const bool sync = parameters.makeEngineSettings().sync;
     for (int i = 0; i < numValueKinds; ++i)
-    {
-        if ((pending.valueBits & (1u << i)) == 0)
-            continue;
-
-        const char* id = valueParameterIds[(size_t) i];
-        if (id == nullptr)
-        {
-            const auto* sync = parameters.getParameter (ParamIDs::sync);
-            id = (sync != nullptr && sync->getValue() > 0.5f) ? ParamIDs::syncRate : ParamIDs::freeHz;
-        }
-        setNormalisedNotifying (parameters.getParameter (id), pending.values[(size_t) i]);
-    }
+        if ((pending.valueBits & (1u << i)) != 0)
+            parameters.setParameterNormalised (midiValueParameter (firstValueKind + i, sync).id, pending.values[(size_t) i]);
 
     const auto t = pending.triggers;
-    const int bankSize = (int) processor.factoryPresets.size();
-    if (bankSize > 0)
-    {
-        if ((t & MidiTriggerBits::previousPreset) != 0)
-            processor.loadFactoryPreset ((processor.presetIndex + bankSize - 1) % bankSize, true);
-        if ((t & MidiTriggerBits::nextPreset) != 0)
-            processor.loadFactoryPreset ((processor.presetIndex + 1) % bankSize, true);
-    }
-
+    if ((t & MidiTriggerBits::previousPreset) != 0)
+        run (onPreviousPreset);
+    if ((t & MidiTriggerBits::nextPreset) != 0)
+        run (onNextPreset);
     if ((t & MidiTriggerBits::mutate) != 0)
-        processor.mutate (true);
+        run (onMutate);
 
-    for (const auto& toggle : toggleBits)
-    {
-        if ((t & toggle.bit) == 0)
-            continue;
-        if (auto* param = parameters.getParameter (toggle.parameterId))
-            setNormalisedNotifying (param, param->getValue() > 0.5f ? 0.0f : 1.0f);
-    }
+    for (const auto& toggle : midiToggles)
+        if ((t & toggle.bit) != 0)
+            parameters.toggleParameter (toggle.parameterId);
 
-    for (int mode = 0; mode < numModes; ++mode)
+    for (int mode = 0; mode < numMotionModes; ++mode)
         if ((t & (MidiTriggerBits::firstMode << mode)) != 0)
-            processor.setParameterPlain (ParamIDs::mode, (float) mode, true);
+            parameters.setParameterPlain (ParamIDs::mode, (float) mode, true);
 
-    if (pending.valueBits != 0 || pending.triggers != 0)
-        ++processor.stateVersion;
+    return pending.valueBits != 0 || pending.triggers != 0;
 }
 
 //==============================================================================
@@ -279,6 +231,7 @@ void MidiMappingTable::armLearn (int kind, int sub)
     const juce::SpinLock::ScopedLockType sl (lock);
     learnTarget = { kind, sub };
     shownTarget = learnTarget;
+    publish();
     if (kind != 0)
         learnArmed = true;
 }
@@ -288,6 +241,7 @@ void MidiMappingTable::disarmLearn()
     learnArmed = false;
     const juce::SpinLock::ScopedLockType sl (lock);
     learnTarget = {};
+    publish();
 }
 
 void MidiMappingTable::cancelLearn()
@@ -297,10 +251,12 @@ void MidiMappingTable::cancelLearn()
     {
         const juce::SpinLock::ScopedLockType sl (lock);
         learnTarget = {};
+        publish();
     }
     {
         const juce::SpinLock::ScopedLockType sl (lock);
         shownTarget = {};
+        publish();
     }
 }
 
@@ -319,6 +275,7 @@ void MidiMappingTable::clearAllMappings()
     const juce::SpinLock::ScopedLockType sl (lock);
     for (auto& e : entries)
         e.active = false;
+    publish();
 }
 
 MidiMappingTable::Entries MidiMappingTable::getEntriesCopy() const
@@ -334,12 +291,6 @@ std::optional<MidiMapping> MidiMappingTable::findMappingFor (int kind, int sub) 
         if (e.active && e.target() == MidiTarget { kind, sub })
             return e;
     return std::nullopt;
-}
-
-bool MidiMappingTable::hasAnyMapping() const
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return std::any_of (entries.begin(), entries.end(), [] (const MidiMapping& e) { return e.active; });
 }
 
 MidiTarget MidiMappingTable::getLearnTarget() const
@@ -381,11 +332,8 @@ void MidiMappingTable::readMappingsTree (const juce::ValueTree& tree)
     for (auto& e : entries)
         e.active = false;
 
-    if (! tree.isValid())
-        return;
-
     size_t fill = 0;
-    for (int i = 0; i < tree.getNumChildren() && fill < entries.size(); ++i)
+    for (int i = 0; tree.isValid() && i < tree.getNumChildren() && fill < entries.size(); ++i)
     {
         const auto child = tree.getChild (i);
         if (! child.hasType ("Map"))
@@ -405,6 +353,7 @@ void MidiMappingTable::readMappingsTree (const juce::ValueTree& tree)
                             -1,
                             0 };
     }
+    publish();
 }
 
 } // namespace Tavi

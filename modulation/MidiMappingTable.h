@@ -1,6 +1,8 @@
 #pragma once
 
 #include "modulation/MidiMapping.h"
+#include "modulation/PublishedMappings.h"
+#include "params/ParameterWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -8,21 +10,21 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace Tavi
 {
 
-class TaviAudioProcessor;
-
 // MIDI learn and mapping table. processMidiBuffer runs on the audio thread and only records
 // what it matched in lock-free pending sets; the message thread turns them into parameter
-// changes and actions in dispatchPending.
+// changes and actions in dispatchPending. The entries and targets are shared under a spin lock
+// that the audio thread only tries; what the editor polls is published lock-free (getView).
 class MidiMappingTable
 {
 public:
-    static constexpr int maxMappings = 64;
-    using Entries = std::array<MidiMapping, maxMappings>;
+    static constexpr int maxMappings = maxMidiMappings;
+    using Entries = MidiMappingEntries;
 
     // What the audio thread left for the message thread since it last looked.
     struct Pending
@@ -38,9 +40,13 @@ public:
     void processMidiBuffer (const juce::MidiBuffer& buffer) noexcept;
     void processMidiBuffer (const juce::MidiBuffer& buffer, std::uint32_t nowMs) noexcept;
 
-    // Message thread, on every timer tick.
-    void dispatchPending (TaviAudioProcessor& processor);
+    // Message thread, on a timer tick that saw MIDI activity: applies the pending values and
+    // toggles through the writer and runs the triggered actions. True when anything was pending.
+    bool dispatchPending (ParameterWriter& parameters);
     Pending takePending() noexcept;
+
+    // The actions of the preset and Mutate triggers; an unset one is skipped.
+    std::function<void()> onPreviousPreset, onNextPreset, onMutate;
 
     // Learning and editing, message thread.
     void armLearn (int kind, int sub);
@@ -50,10 +56,14 @@ public:
     void toggleInvertFor (int kind, int sub);
     void clearAllMappings();
 
-    // Reads for the editor, each under the lock.
+    // What the editor polls, without the lock: the entries, targets and count as last written.
+    PublishedMappings::View getView() const noexcept { return published.read(); }
+    int countActiveMappings() const noexcept { return published.activeCount(); }
+    bool hasAnyMapping() const noexcept { return countActiveMappings() > 0; }
+
+    // Reads under the lock.
     Entries getEntriesCopy() const;
     std::optional<MidiMapping> findMappingFor (int kind, int sub) const; // the first active one
-    bool hasAnyMapping() const;
     MidiTarget getLearnTarget() const;
     MidiTarget getShownTarget() const;
 
@@ -86,7 +96,11 @@ private:
         for (auto& e : entries)
             if (e.active && e.target() == target)
                 fn (e);
+        publish();
     }
+
+    // Called by every writer of the entries or targets while it holds the lock.
+    void publish() noexcept { published.publish (entries, learnTarget, shownTarget); }
 
     juce::SpinLock lock;
     Entries entries {};
@@ -96,6 +110,8 @@ private:
     std::atomic<std::uint32_t> pendingTriggers { 0 };
     std::atomic<std::uint32_t> pendingValueBits { 0 };
     std::array<std::atomic<float>, numValueKinds> pendingValues {};
+
+    PublishedMappings published;
 };
 
 } // namespace Tavi

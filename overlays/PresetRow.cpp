@@ -1,7 +1,7 @@
 #include "overlays/PresetRow.h"
 
 #include "engine/SyncRateTable.h"
-#include "plugin/ParameterLayout.h"
+#include "params/ParameterTable.h"
 
 namespace Tavi
 {
@@ -31,13 +31,14 @@ juce::String syncRateName (int rateIndex)
 
 juce::String factoryDetailLine (const FactoryPreset& preset)
 {
-    const auto rate = preset.sync ? syncRateName (preset.syncRate) : juce::String (preset.freeHz, 1) + " Hz";
-    auto detail = modeName (preset.mode) + rowSeparator() + rate;
+    const auto& s = preset.settings;
+    const auto rate = s.sync ? syncRateName (s.syncRate) : juce::String (s.freeHz, 1) + " Hz";
+    auto detail = modeName (s.mode) + rowSeparator() + rate;
 
     const auto separator = juce::String ("  ") + juce::String (juce::CharPointer_UTF8 ("\xc2\xb7"));
-    if (preset.dualMode)
+    if (s.dualMode)
         detail << separator << "  Dual";
-    if (preset.reactOn)
+    if (s.reactOn)
         detail << separator << "  React";
 
     int lfoCount = 0;
@@ -59,7 +60,7 @@ PresetRow makeFactoryRow (const FactoryPreset& preset, int index)
     row.name = preset.name;
     row.category = preset.category;
     row.detail = factoryDetailLine (preset);
-    row.badge = (preset.dualMode ? "DUAL " : "") + modeName (preset.mode);
+    row.badge = (preset.settings.dualMode ? "DUAL " : "") + modeName (preset.settings.mode);
     row.key = "factory:" + preset.name;
     return row;
 }

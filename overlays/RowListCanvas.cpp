@@ -60,7 +60,7 @@ void TaviPresetBrowserOverlay::RowListCanvas::mouseDown (const juce::MouseEvent&
 
     if (x <= 34.0f)
     {
-        processor.toggleFavourite (row.key);
+        processor.presets.toggleFavourite (row.key);
         if (browser->filter == BrowserFilter::favourites)
             browser->rebuildRows();
         else
@@ -75,7 +75,7 @@ void TaviPresetBrowserOverlay::RowListCanvas::mouseDown (const juce::MouseEvent&
 
     if (isOnDeleteCross (r, x))
     {
-        processor.deleteUserPreset (row.name);
+        processor.presets.deleteUserPreset (row.name);
         lastPressDeleted = true;
         browser->rebuildRows();
         if (browser->onPresetChanged)
@@ -107,8 +107,8 @@ void TaviPresetBrowserOverlay::RowListCanvas::paint (juce::Graphics& g)
         return;
 
     auto& processor = browser->processor;
-    const auto currentKey = processor.getCurrentPresetKey();
-    const auto modified = processor.presetModified.load();
+    const auto currentKey = processor.presets.getCurrentPresetKey();
+    const auto modified = processor.presets.presetModified.load();
     const auto a = (float) getWidth() - 4.0f;
 
     for (size_t i = 0; i < rows.size(); ++i)
@@ -117,7 +117,7 @@ void TaviPresetBrowserOverlay::RowListCanvas::paint (juce::Graphics& g)
         const auto t = (float) (rowHeight * (int) i + 2);
         const auto current = row.key == currentKey && ! modified;
         const auto hovered = (int) i == hoverRow;
-        const auto favourite = processor.favourites.count (row.key) > 0;
+        const auto favourite = processor.presets.isFavourite (row.key);
 
         if (current)
         {

@@ -1,6 +1,5 @@
 #include "overlays/TaviKnobLfoPopover.h"
 
-#include "editor/MelatoninShadows.h"
 #include "editor/ThemePalette.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
@@ -10,6 +9,7 @@
 #include "overlays/LfoPopoverGeometry.h"
 #include "overlays/PresetRow.h"
 #include "overlays/ShapePill.h"
+#include "melatonin/MelatoninShadows.h"
 #include "plugin/TaviAudioProcessor.h"
 
 namespace Tavi
@@ -84,7 +84,7 @@ TaviKnobLfoPopover::TaviKnobLfoPopover (TaviAudioProcessor& p) : processor (p)
     clearButton.onClick = [this]
     {
         processor.lfoBank.resetSlot (slot);
-        processor.presetModified = true;
+        processor.presets.presetModified = true;
         finishEdit();
         setVisible (false);
     };
@@ -99,7 +99,7 @@ void TaviKnobLfoPopover::editSlot (Edit&& edit)
     auto settings = processor.lfoBank.getSlot (slot);
     edit (settings);
     processor.lfoBank.setSlot (slot, settings);
-    processor.presetModified = true;
+    processor.presets.presetModified = true;
 }
 
 void TaviKnobLfoPopover::finishEdit()

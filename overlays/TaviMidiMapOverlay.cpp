@@ -73,7 +73,7 @@ void TaviMidiMapOverlay::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    if (table.learnArmed.load() && table.getLearnTarget() == MidiTarget { hit->kind, hit->sub })
+    if (table.learnArmed.load() && table.getView().learnTarget == MidiTarget { hit->kind, hit->sub })
         table.disarmLearn();
     else
         table.armLearn (hit->kind, hit->sub);
@@ -114,7 +114,7 @@ juce::PopupMenu TaviMidiMapOverlay::buildContextMenu (const TargetItem& target, 
 
 void TaviMidiMapOverlay::showContextMenu (const TargetItem& target)
 {
-    auto menu = buildContextMenu (target, table.getEntriesCopy());
+    auto menu = buildContextMenu (target, table.getView().entries);
     const auto screenArea = localAreaToGlobal (target.area.toNearestInt());
     auto options = juce::PopupMenu::Options().withTargetScreenArea (screenArea).withParentComponent (getParentComponent());
 
@@ -157,7 +157,7 @@ bool TaviMidiMapOverlay::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
     {
-        const auto shown = table.getShownTarget();
+        const auto shown = table.getView().shownTarget;
         if (shown.kind == 0)
             return true;
         table.removeMappingsFor (shown.kind, shown.sub);
@@ -178,9 +178,10 @@ void TaviMidiMapOverlay::paint (juce::Graphics& g)
     g.fillAll (Theme::midiMapVeil);
 
     const auto p = 0.5f + 0.5f * std::sin (0.005f * (float) juce::Time::getMillisecondCounter());
-    const auto entries = table.getEntriesCopy();
-    const auto shown = table.getShownTarget();
-    const auto learnTarget = table.getLearnTarget();
+    const auto view = table.getView();
+    const auto& entries = view.entries;
+    const auto shown = view.shownTarget;
+    const auto learnTarget = view.learnTarget;
     const auto armed = table.learnArmed.load();
 
     for (const auto& t : getTargets())

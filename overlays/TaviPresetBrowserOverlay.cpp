@@ -115,14 +115,14 @@ TaviPresetBrowserOverlay::~TaviPresetBrowserOverlay()
 juce::StringArray TaviPresetBrowserOverlay::userPresetNames() const
 {
     juce::StringArray names;
-    for (const auto& info : processor.listUserPresets())
+    for (const auto& info : processor.presets.listUserPresets())
         names.add (info.name);
     return names;
 }
 
 PresetLibraryView TaviPresetBrowserOverlay::libraryView (const juce::StringArray& userNames) const
 {
-    return { processor.factoryPresets, userNames, processor.favourites };
+    return { processor.presets.getFactoryBank(), userNames, processor.presets.getFavourites() };
 }
 
 void TaviPresetBrowserOverlay::clearSearchSilently()
@@ -145,12 +145,13 @@ void TaviPresetBrowserOverlay::rebuildRows()
 
 int TaviPresetBrowserOverlay::indexOfCurrentRow() const
 {
-    return indexOfRowWithKey (rows, processor.getCurrentPresetKey());
+    return indexOfRowWithKey (rows, processor.presets.getCurrentPresetKey());
 }
 
 int TaviPresetBrowserOverlay::filterForCurrentPreset() const
 {
-    return filterForPreset (processor.isUserPreset, processor.presetIndex, processor.factoryPresets);
+    const auto identity = processor.presets.getIdentity();
+    return filterForPreset (identity.isUserPreset, identity.presetIndex, processor.presets.getFactoryBank());
 }
 
 void TaviPresetBrowserOverlay::scrollToCurrentRow()
@@ -169,9 +170,9 @@ void TaviPresetBrowserOverlay::selectRow (int index, bool close)
 
     const auto row = rows[(size_t) index];
     if (row.isUser)
-        processor.loadUserPreset (row.name, true);
+        processor.presets.loadUserPreset (row.name, true);
     else
-        processor.loadFactoryPreset (row.factoryIndex, true);
+        processor.presets.loadFactoryPreset (row.factoryIndex, true);
 
     if (onPresetChanged)
         onPresetChanged();
@@ -278,7 +279,7 @@ void TaviPresetBrowserOverlay::toggleSaveMode()
     saveButton.setVisible (saveMode);
     if (saveMode)
     {
-        nameField.setText (processor.suggestUserPresetName(), juce::dontSendNotification);
+        nameField.setText (processor.presets.suggestUserPresetName(), juce::dontSendNotification);
         nameField.selectAll();
         nameField.grabKeyboardFocus();
     }
@@ -289,7 +290,7 @@ void TaviPresetBrowserOverlay::toggleSaveMode()
 void TaviPresetBrowserOverlay::commitSave()
 {
     const auto name = nameField.getText().trim();
-    if (name.isEmpty() || ! processor.saveUserPreset (name))
+    if (name.isEmpty() || ! processor.presets.saveUserPreset (name))
         return;
 
     saveMode = false;
@@ -466,7 +467,7 @@ void TaviPresetBrowserOverlay::paintSidebar (juce::Graphics& g)
     g.drawText ("CURRENT PRESET", x0 + 10, box.getY() + 5, w0 - 20, 11, juce::Justification::centredLeft, false);
     g.setFont (Theme::uiFont (11.2f, true));
     g.setColour (Theme::textPrimary);
-    g.drawFittedText (processor.getCurrentPresetName(), x0 + 10, box.getY() + 17, w0 - 20, 16,
+    g.drawFittedText (processor.presets.getCurrentPresetName(), x0 + 10, box.getY() + 17, w0 - 20, 16,
                       juce::Justification::centredLeft, 1);
 }
 

@@ -3,22 +3,18 @@
 namespace Tavi
 {
 
-HostTransport HostTransport::read (juce::AudioPlayHead* playHead)
+Transport readHostTransport (juce::AudioPlayHead* playHead)
 {
-    HostTransport t;
     if (playHead == nullptr)
-        return t;
+        return {};
 
     const auto position = playHead->getPosition();
     if (! position.hasValue())
-        return t;
+        return {};
 
-    if (const auto hostBpm = position->getBpm(); hostBpm.hasValue() && *hostBpm >= minBpm && *hostBpm <= maxBpm)
-        t.bpm = *hostBpm;
-    t.isPlaying = position->getIsPlaying();
-    if (const auto ppq = position->getPpqPosition(); ppq.hasValue())
-        t.ppqPosition = *ppq;
-    return t;
+    const auto bpm = position->getBpm();
+    const auto ppq = position->getPpqPosition();
+    return { bpm.hasValue() ? *bpm : Transport::defaultBpm, position->getIsPlaying(), ppq.hasValue() ? *ppq : -1.0 };
 }
 
 } // namespace Tavi

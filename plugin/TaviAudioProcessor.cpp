@@ -2,59 +2,27 @@
 #include "editor/TaviAudioProcessorEditor.h"
 #include "plugin/HostTransport.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace Tavi
 {
 
-namespace
-{
-    std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
-    {
-        auto* p = state.getRawParameterValue (id);
-        jassert (p != nullptr);
-        return p;
-    }
-
-    float loadRaw (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed); }
-    int roundedRaw (const std::atomic<float>* p) noexcept { return (int) std::lround (loadRaw (p)); }
-    bool switchRaw (const std::atomic<float>* p) noexcept { return loadRaw (p) > 0.5f; }
-
-} // namespace
-
 TaviAudioProcessor::TaviAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "TaviState", createParameterLayout()),
-      factoryPresets (makeFactoryBank())
+      parameters (*this, nullptr, parameterStateType, createParameterLayout())
 {
-    raw.mode = rawValue (parameters, ParamIDs::mode);
-    raw.sync = rawValue (parameters, ParamIDs::sync);
-    raw.syncRate = rawValue (parameters, ParamIDs::syncRate);
-    raw.freeHz = rawValue (parameters, ParamIDs::freeHz);
-    raw.radius = rawValue (parameters, ParamIDs::radius);
-    raw.depth = rawValue (parameters, ParamIDs::depth);
-    raw.doppler = rawValue (parameters, ParamIDs::doppler);
-    raw.air = rawValue (parameters, ParamIDs::air);
-    raw.monoBassHz = rawValue (parameters, ParamIDs::monoBassHz);
-    raw.mix = rawValue (parameters, ParamIDs::mix);
-    raw.dualMode = rawValue (parameters, ParamIDs::dualMode);
-    raw.reverseDir = rawValue (parameters, ParamIDs::reverseDir);
-    raw.reactOn = rawValue (parameters, ParamIDs::reactOn);
-    raw.manualX = rawValue (parameters, ParamIDs::manualX);
-    raw.manualY = rawValue (parameters, ParamIDs::manualY);
-    raw.bypass = rawValue (parameters, ParamIDs::bypass);
-
-    if (! factoryPresets.empty())
+    if (const auto& bank = presets.getFactoryBank(); ! bank.empty())
         for (int slot = 0; slot < numKnobSlots; ++slot)
-            lfoBank.setSlot (slot, factoryPresets.front().lfos[(size_t) slot]);
+            lfoBank.setSlot (slot, bank.front().lfos[(size_t) slot]);
+
+    midiTable.onPreviousPreset = [this] { presets.loadAdjacentFactoryPreset (-1, true); };
+    midiTable.onNextPreset = [this] { presets.loadAdjacentFactoryPreset (1, true); };
+    midiTable.onMutate = [this] { mutate (true); };
 
     for (const auto* id : listenedParameterIds)
         parameters.addParameterListener (id, this);
-
-    loadFavourites();
 
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimerHz (30);
@@ -69,8 +37,13 @@ TaviAudioProcessor::~TaviAudioProcessor()
 
 void TaviAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    engine.prepare (sampleRate);
-    lfoBank.setSampleRate (sampleRate > 8000.0 ? sampleRate : 48000.0);
+    const double supported = SupportedSampleRate::nearestTo (sampleRate);
+    if (supported != sampleRate)
+        juce::Logger::writeToLog ("Tavi: the host's sample rate of " + juce::String (sampleRate) + " Hz is outside "
+                                  "8000 Hz ... 384 kHz; running at " + juce::String (supported) + " Hz");
+
+    engine.prepare (supported);
+    lfoBank.setSampleRate (supported);
     lfoBank.resetPhases();
 }
 
@@ -109,41 +82,78 @@ void TaviAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (numInputs == 1 && numOutputs >= 2 && numSamples > 0)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    const auto transport = HostTransport::read (getPlayHead());
+    const auto transport = readHostTransport (getPlayHead());
 
-    lfoBank.advanceBlock (numSamples, transport.bpm);
-    auto settings = makeEngineSettings();
+    rawGuard.repair();
+    lfoBank.advanceBlock (numSamples, transport.bpm());
+    auto settings = raw.makeEngineSettings();
+    hostModulation.applyTo (settings);
     lfoBank.applyToSnapshot (settings);
 
-    engine.process (buffer, settings, transport.bpm, transport.isPlaying, transport.ppqPosition, readout);
+    engine.process (buffer, settings, transport, readout);
 }
 
 EngineSettings TaviAudioProcessor::makeEngineSettings() const noexcept
 {
-    EngineSettings s;
-    s.mode = roundedRaw (raw.mode);
-    s.sync = switchRaw (raw.sync);
-    s.syncRate = roundedRaw (raw.syncRate);
-    s.freeHz = loadRaw (raw.freeHz);
-    s.radius = loadRaw (raw.radius);
-    s.depth = loadRaw (raw.depth);
-    s.doppler = loadRaw (raw.doppler);
-    s.air = loadRaw (raw.air);
-    s.monoBassHz = loadRaw (raw.monoBassHz);
-    s.mix = loadRaw (raw.mix);
-    s.dualMode = switchRaw (raw.dualMode);
-    s.reverseDir = switchRaw (raw.reverseDir);
-    s.reactOn = switchRaw (raw.reactOn);
-    s.manualX = loadRaw (raw.manualX);
-    s.manualY = loadRaw (raw.manualY);
-    s.bypass = switchRaw (raw.bypass);
-    return s;
+    return raw.makeEngineSettings();
 }
 
 void TaviAudioProcessor::parameterChanged (const juce::String&, float)
 {
-    if (! suppressModified.load())
-        presetModified.store (true);
+    presets.parameterChanged();
+}
+
+void TaviAudioProcessor::setParameterPlain (const juce::String& id, float plainValue, bool notify)
+{
+    // A value that is not a number cannot be clamped into the range: it changes nothing.
+    auto* param = parameters.getParameter (id);
+    if (param == nullptr || std::isnan (plainValue))
+        return;
+
+    const auto normalised = param->convertTo0to1 (plainValue);
+    if (notify)
+    {
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (normalised);
+        param->endChangeGesture();
+        return;
+    }
+
+    param->setValue (normalised);
+    const auto plain = param->convertFrom0to1 (normalised);
+    if (auto* cell = parameters.getRawParameterValue (id))
+        cell->store (plain);
+
+    // A silent set does not reach the tree by itself; without this the next saved state would
+    // still hold the old value. The tree belongs to the message thread: a host that changes
+    // programs from another thread gets the raw cells only.
+    const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread())
+        if (auto child = parameters.state.getChildWithProperty ("id", id); child.isValid())
+            child.setProperty ("value", plain, nullptr);
+}
+
+void TaviAudioProcessor::setParameterNormalised (const juce::String& id, float normalised)
+{
+    if (auto* param = parameters.getParameter (id))
+    {
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+        param->endChangeGesture();
+    }
+}
+
+void TaviAudioProcessor::toggleParameter (const juce::String& id)
+{
+    if (auto* param = parameters.getParameter (id))
+        setParameterNormalised (id, param->getValue() > 0.5f ? 0.0f : 1.0f);
+}
+
+void TaviAudioProcessor::mutate (bool notify)
+{
+    mutator.mutate (notify);
+    presets.presetModified = true;
+    ++stateVersion;
 }
 
 void TaviAudioProcessor::timerCallback()
@@ -153,7 +163,8 @@ void TaviAudioProcessor::timerCallback()
 
 void TaviAudioProcessor::runHousekeeping()
 {
-    midiTable.dispatchPending (*this);
+    if (midiActivity.exchange (false) && midiTable.dispatchPending (*this))
+        ++stateVersion;
 }
 
 juce::AudioProcessorEditor* TaviAudioProcessor::createEditor()
@@ -163,23 +174,23 @@ juce::AudioProcessorEditor* TaviAudioProcessor::createEditor()
 
 int TaviAudioProcessor::getNumPrograms()
 {
-    return (int) factoryPresets.size();
+    return (int) presets.getFactoryBank().size();
 }
 
 int TaviAudioProcessor::getCurrentProgram()
 {
-    return presetIndex;
+    return presets.getIdentity().presetIndex;
 }
 
 void TaviAudioProcessor::setCurrentProgram (int index)
 {
-    loadFactoryPreset (index, false);
+    presets.loadFactoryPreset (index, false);
     readout.positions.markJump();
 }
 
 const juce::String TaviAudioProcessor::getProgramName (int index)
 {
-    return factoryPresetName (factoryPresets, index);
+    return presets.getFactoryPresetName (index);
 }
 
 } // namespace Tavi

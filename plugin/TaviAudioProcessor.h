@@ -4,28 +4,25 @@
 #include "engine/EngineSettings.h"
 #include "engine/SpatialEngine.h"
 #include "modulation/KnobLfoBank.h"
+#include "modulation/KnobLocks.h"
 #include "modulation/MidiMappingTable.h"
-#include "plugin/ParameterLayout.h"
-#include "presets/FactoryPreset.h"
+#include "modulation/Mutator.h"
+#include "params/ParameterLayout.h"
+#include "params/ParameterWriter.h"
+#include "params/RawParameterValues.h"
+#include "plugin/HostModulation.h"
+#include "plugin/RawParameterGuard.h"
+#include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
-#include <set>
-#include <vector>
 
 namespace Tavi
 {
 
-// A user preset file on disk: its name (file name without extension) and the file.
-struct UserPresetInfo
-{
-    juce::String name;
-    juce::File file;
-};
-
 class TaviAudioProcessor : public juce::AudioProcessor,
+                           public ParameterWriter,
                            private juce::Timer,
                            public juce::AudioProcessorValueTreeState::Listener
 {
@@ -49,8 +46,10 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.25; }
     bool supportsDoublePrecisionProcessing() const override { return false; }
+    // The host's bypass switch is the bypass parameter, so a host lists one Bypass, not two.
+    juce::AudioProcessorParameter* getBypassParameter() const override { return parameters.getParameter (ParamIDs::bypass); }
 
-    // Programs: the factory bank
+    // Programs: the factory bank. A host may call these from a thread of its own.
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -60,34 +59,17 @@ public:
     // Plug-in state
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    juce::ValueTree writeLfoTree() const;
-    // A copy of the parameter tree holding every parameter's current value.
-    juce::ValueTree copyParameterState();
-    void readLfoTree (const juce::ValueTree& tree);
+    // setStateInformation, saying whether the bytes were a state it took (false: nothing changed).
+    bool restoreStateInformation (const void* data, int sizeInBytes);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    // The unmodulated per-block snapshot of the parameters.
-    EngineSettings makeEngineSettings() const noexcept;
-
-    // Presets
-    void setParameterPlain (const juce::String& parameterID, float plainValue, bool notify);
-    void loadFactoryPreset (int index, bool notify);
-    bool loadUserPreset (const juce::String& name, bool notify);
-    bool applyPresetXml (const juce::String& xmlText, bool notify);
-    juce::String buildPresetXml();
-    bool saveUserPreset (const juce::String& name);
-    juce::String suggestUserPresetName();
-    juce::String saveAsNewUserPreset (bool addToFavourites);
-    bool deleteUserPreset (const juce::String& name);
-    std::vector<UserPresetInfo> listUserPresets() const;
-    juce::String getCurrentPresetName() const;
-    juce::String getCurrentPresetKey() const;
-    void loadFavourites();
-    void saveFavourites();
-    bool toggleFavourite (const juce::String& key);
-    static juce::File getAppDataFolder();
-    static juce::File getUserPresetFolder();
+    // The parameter writer the processor's own features use (presets, MIDI, Mutate, the editor).
+    void setParameterPlain (const juce::String& parameterID, float plainValue, bool notify) override;
+    void setParameterNormalised (const juce::String& parameterID, float normalised) override;
+    void toggleParameter (const juce::String& parameterID) override;
+    EngineSettings makeEngineSettings() const noexcept override; // also the editor's unmodulated snapshot
+    juce::ValueTree copyParameterState() override;
 
     // Mutate: randomise trajectory, space and motion; locked knobs keep their values.
     void mutate (bool notify);
@@ -97,45 +79,24 @@ public:
 
     // Members, in the order of construction. The editor reads them on the message thread.
     juce::AudioProcessorValueTreeState parameters;
-    std::vector<FactoryPreset> factoryPresets;
-    std::set<juce::String> favourites;
-    int presetIndex = 0;
-    bool isUserPreset = false;
-    juce::String userPresetName;
-    std::atomic<bool> presetModified { false };
-    std::atomic<bool> suppressModified { false };
     SpatialEngine engine;
     KnobLfoBank lfoBank { 48000.0 };
+    KnobLocks knobLocks {};
+    juce::Random random; // Mutate's
+    PresetManager presets { *this, lfoBank, knobLocks };
     MidiMappingTable midiTable;
     EngineReadout readout;
-    std::array<bool, numKnobSlots> knobLocks {};
     std::atomic<bool> midiActivity { false };
     std::atomic<int> stateVersion { 0 };
-    juce::Random random;
+    // A host's modulation of the continuous parameters (CLAP), added to each block's snapshot.
+    HostModulation hostModulation;
 
 private:
     void timerCallback() override;
 
-    struct RawParameters
-    {
-        std::atomic<float>* mode = nullptr;
-        std::atomic<float>* sync = nullptr;
-        std::atomic<float>* syncRate = nullptr;
-        std::atomic<float>* freeHz = nullptr;
-        std::atomic<float>* radius = nullptr;
-        std::atomic<float>* depth = nullptr;
-        std::atomic<float>* doppler = nullptr;
-        std::atomic<float>* air = nullptr;
-        std::atomic<float>* monoBassHz = nullptr;
-        std::atomic<float>* mix = nullptr;
-        std::atomic<float>* dualMode = nullptr;
-        std::atomic<float>* reverseDir = nullptr;
-        std::atomic<float>* reactOn = nullptr;
-        std::atomic<float>* manualX = nullptr;
-        std::atomic<float>* manualY = nullptr;
-        std::atomic<float>* bypass = nullptr;
-    };
-    RawParameters raw;
+    RawParameterValues raw { parameters };
+    RawParameterGuard rawGuard { parameters };
+    Mutator mutator { *this, lfoBank, knobLocks, random };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviAudioProcessor)
 };

@@ -1,8 +1,10 @@
 #include "plugin/TaviAudioProcessor.h"
-#include "plugin/UntrustedXml.h"
+#include "modulation/KnobLfoTree.h"
+#include "presets/UntrustedXml.h"
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace Tavi
 {
@@ -15,17 +17,8 @@ namespace
     const juce::Identifier presetModifiedId { "presetModified" };
 
     const juce::Identifier knobLfosType { "KnobLfos" };
-    const juce::Identifier slotType { "Slot" };
-    const juce::Identifier slotIdId { "id" };
-    const juce::Identifier shapeId { "shape" };
-    const juce::Identifier rateId { "rate" };
-    const juce::Identifier depthId { "depth" };
-    const juce::Identifier bipolarId { "bi" };
-
     const juce::Identifier knobLocksType { "KnobLocks" };
     const juce::Identifier midiMappingsType { "MidiMappings" };
-
-    juce::Identifier lockId (int slot) { return "k" + juce::String (slot); }
 
     // Replaces every child of the tree's type with the given one, appended last.
     void replaceChild (juce::ValueTree& root, const juce::ValueTree& child)
@@ -36,20 +29,50 @@ namespace
         root.appendChild (child, nullptr);
     }
 
-    // A saved value that is not a number has no place in any range: the parameter keeps its
+    // A saved value that is not finite has no place in any range: the parameter keeps its
     // current value, as if none had been saved. (The parameter tree takes a value from every
     // child that names a parameter by its id, whatever the child's type.)
-    void keepCurrentValuesForNaN (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+    void keepCurrentValuesForNonFinite (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
     {
         for (auto child : root)
         {
-            if (! child.hasProperty ("value") || ! std::isnan ((double) child.getProperty ("value")))
+            if (! child.hasProperty ("value") || std::isfinite ((double) child.getProperty ("value")))
                 continue;
             if (const auto* param = parameters.getParameter (child.getProperty ("id").toString()))
                 child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
             else
                 child.removeProperty ("value", nullptr);
         }
+    }
+
+    // Only what a restore reads stays in the parameter tree: the four attributes, the first child
+    // naming each parameter (its id and value) and the three added children. Anything else would
+    // be written back into every later save, and its escaped text can be five times as long.
+    juce::ValueTree withoutUnreadContent (const juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+    {
+        juce::ValueTree kept (root.getType());
+        for (const auto& id : { presetIndexId, isUserPresetId, userPresetNameId, presetModifiedId })
+            if (root.hasProperty (id))
+                kept.setProperty (id, root.getProperty (id), nullptr);
+
+        std::set<juce::String> named;
+        for (const auto& child : root)
+        {
+            if (child.hasType (knobLfosType) || child.hasType (knobLocksType) || child.hasType (midiMappingsType))
+            {
+                kept.appendChild (child.createCopy(), nullptr);
+                continue;
+            }
+            const auto id = child.getProperty ("id").toString();
+            if (parameters.getParameter (id) == nullptr || ! named.insert (id).second)
+                continue;
+            juce::ValueTree param (child.getType());
+            param.setProperty ("id", id, nullptr);
+            if (child.hasProperty ("value"))
+                param.setProperty ("value", child.getProperty ("value"), nullptr);
+            kept.appendChild (param, nullptr);
+        }
+        return kept;
     }
 } // namespace
 
@@ -63,28 +86,25 @@ juce::ValueTree TaviAudioProcessor::copyParameterState()
     for (const auto* id : allParameterIds)
         if (auto child = state.getChildWithProperty ("id", juce::String (id)); child.isValid())
             if (const auto* cell = parameters.getRawParameterValue (id))
-                child.setProperty ("value", cell->load(), nullptr);
+                child.setProperty ("value", RawParameterGuard::finiteValue (*parameters.getParameter (id), cell->load()), nullptr);
     return state;
 }
 
 void TaviAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = copyParameterState();
+    const auto identity = presets.getIdentity();
 
     // Removed first so that the four always appear in this order.
     for (const auto& id : { presetIndexId, isUserPresetId, userPresetNameId, presetModifiedId })
         state.removeProperty (id, nullptr);
-    state.setProperty (presetIndexId, presetIndex, nullptr);
-    state.setProperty (isUserPresetId, isUserPreset, nullptr);
-    state.setProperty (userPresetNameId, userPresetName, nullptr);
-    state.setProperty (presetModifiedId, presetModified.load(), nullptr);
+    state.setProperty (presetIndexId, identity.presetIndex, nullptr);
+    state.setProperty (isUserPresetId, identity.isUserPreset, nullptr);
+    state.setProperty (userPresetNameId, identity.userPresetName, nullptr);
+    state.setProperty (presetModifiedId, presets.presetModified.load(), nullptr);
 
-    replaceChild (state, writeLfoTree());
-
-    juce::ValueTree locks (knobLocksType);
-    for (int slot = 0; slot < numKnobSlots; ++slot)
-        locks.setProperty (lockId (slot), knobLocks[(size_t) slot], nullptr);
-    replaceChild (state, locks);
+    replaceChild (state, writeLfoTree (lfoBank));
+    replaceChild (state, writeLocksTree (knobLocks));
 
     replaceChild (state, midiTable.writeMappingsTree());
 
@@ -94,27 +114,30 @@ void TaviAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TaviAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreStateInformation (data, sizeInBytes);
+}
+
+bool TaviAudioProcessor::restoreStateInformation (const void* data, int sizeInBytes)
+{
     auto tree = readUntrustedXmlFromBinary (data, sizeInBytes);
     if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
-        return;
-    keepCurrentValuesForNaN (tree, parameters);
+        return false;
+    keepCurrentValuesForNonFinite (tree, parameters);
+    tree = withoutUnreadContent (tree, parameters);
 
-    const int lastPreset = std::max (0, (int) factoryPresets.size() - 1);
-    presetIndex = std::clamp ((int) tree.getProperty (presetIndexId, 0), 0, lastPreset);
-    isUserPreset = (bool) tree.getProperty (isUserPresetId, false);
-    userPresetName = tree.getProperty (userPresetNameId, juce::String()).toString();
+    const int lastPreset = std::max (0, (int) presets.getFactoryBank().size() - 1);
+    presets.setIdentity ({ std::clamp ((int) tree.getProperty (presetIndexId, 0), 0, lastPreset),
+                           (bool) tree.getProperty (isUserPresetId, false),
+                           tree.getProperty (userPresetNameId, juce::String()).toString() });
     const bool restoredModified = tree.getProperty (presetModifiedId, false);
 
-    readLfoTree (tree.getChildWithName (knobLfosType));
+    readLfoTree (lfoBank, tree.getChildWithName (knobLfosType));
     midiTable.readMappingsTree (tree.getChildWithName (midiMappingsType));
-
-    const auto locks = tree.getChildWithName (knobLocksType);
-    for (int slot = 0; slot < numKnobSlots; ++slot)
-        knobLocks[(size_t) slot] = (bool) locks.getProperty (lockId (slot), false);
+    knobLocks = readLocksTree (tree.getChildWithName (knobLocksType));
 
     // replaceState sets every parameter synchronously (through the tree's redirect callback),
     // so the raw value cells hold the restored values once it returns.
-    suppressModified = true;
+    presets.suppressModified = true;
     parameters.replaceState (tree);
     for (auto* param : getParameters())
     {
@@ -122,57 +145,12 @@ void TaviAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             param->setValue (param->getValue() >= 0.5f ? 1.0f : 0.0f);
         param->sendValueChangedMessageToListeners (param->getValue());
     }
-    suppressModified = false;
+    presets.suppressModified = false;
 
-    presetModified = restoredModified;
+    presets.presetModified = restoredModified;
     readout.positions.markJump();
     stateVersion.fetch_add (1);
-}
-
-juce::ValueTree TaviAudioProcessor::writeLfoTree() const
-{
-    juce::ValueTree tree (knobLfosType);
-    for (int slot = 0; slot < numKnobSlots; ++slot)
-    {
-        const auto s = lfoBank.getSlot (slot);
-        if (! s.enabled)
-            continue;
-        juce::ValueTree child (slotType);
-        child.setProperty (slotIdId, slot, nullptr);
-        child.setProperty (shapeId, s.shape, nullptr);
-        child.setProperty (rateId, s.rate, nullptr);
-        child.setProperty (depthId, (double) s.depth, nullptr);
-        child.setProperty (bipolarId, s.bipolar, nullptr);
-        tree.appendChild (child, nullptr);
-    }
-    return tree;
-}
-
-void TaviAudioProcessor::readLfoTree (const juce::ValueTree& tree)
-{
-    for (int slot = 0; slot < numKnobSlots; ++slot)
-        lfoBank.resetSlot (slot);
-
-    if (! tree.isValid())
-        return;
-
-    const KnobLfoSlot defaults;
-    for (const auto& child : tree)
-    {
-        if (! child.hasType (slotType))
-            continue;
-        const int slot = child.getProperty (slotIdId, -1);
-        if (slot < 0 || slot >= numKnobSlots)
-            continue;
-
-        // setSlot clamps shape, rate and depth; the depth is narrowed only once inside -1..1.
-        const double depth = child.getProperty (depthId, (double) defaults.depth);
-        lfoBank.setSlot (slot, { true,
-                                 (int) child.getProperty (shapeId, defaults.shape),
-                                 (int) child.getProperty (rateId, defaults.rate),
-                                 (float) std::clamp (depth, -1.0, 1.0),
-                                 (bool) child.getProperty (bipolarId, defaults.bipolar) });
-    }
+    return true;
 }
 
 } // namespace Tavi

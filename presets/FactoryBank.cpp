@@ -6,7 +6,9 @@ namespace Tavi
 namespace
 {
     enum Category { binaural, mixing, ambient, rhythmic, rotary };
-    enum Mode { orbit, figure8, pendulum, drift, step, manual };
+    constexpr int orbit = (int) MotionMode::orbit, figure8 = (int) MotionMode::figureEight,
+                  pendulum = (int) MotionMode::pendulum, drift = (int) MotionMode::drift, step = (int) MotionMode::step,
+                  manual = (int) MotionMode::manual;
     enum RateIndex { r1_16, r1_8, r1_8T, r1_4, r1_2, bar1, bars2, bars4, bars8 };
     constexpr bool on = true, off = false;
     constexpr bool unipolar = false;
@@ -25,7 +27,7 @@ namespace
     {
         const char* name;
         Category category;
-        Mode mode;
+        int mode;
         bool sync;
         RateIndex syncRate;
         float freeHz;
@@ -94,21 +96,24 @@ namespace
         FactoryPreset p;
         p.name = row.name;
         p.category = factoryCategories()[(int) row.category];
-        p.mode = row.mode;
-        p.sync = row.sync;
-        p.syncRate = row.syncRate;
-        p.freeHz = row.freeHz;
-        p.radius = row.radius;
-        p.depth = row.depth;
-        p.doppler = row.doppler;
-        p.air = row.air;
-        p.monoBassHz = row.monoBassHz;
-        p.mix = row.mix;
-        p.dualMode = row.dualMode;
-        p.reverseDir = row.reverseDir;
-        p.reactOn = row.reactOn;
-        p.manualX = row.manualX;
-        p.manualY = row.manualY;
+
+        // The bank's columns; a parameter without one keeps its default in every record.
+        auto& s = p.settings;
+        s.mode = row.mode;
+        s.sync = row.sync;
+        s.syncRate = row.syncRate;
+        s.freeHz = row.freeHz;
+        s.radius = row.radius;
+        s.depth = row.depth;
+        s.doppler = row.doppler;
+        s.air = row.air;
+        s.monoBassHz = row.monoBassHz;
+        s.mix = row.mix;
+        s.dualMode = row.dualMode;
+        s.reverseDir = row.reverseDir;
+        s.reactOn = row.reactOn;
+        s.manualX = row.manualX;
+        s.manualY = row.manualY;
 
         p.lfos.fill (KnobLfoSlot {});
         for (const auto& e : row.lfos)

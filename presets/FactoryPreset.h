@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modulation/KnobLfoSlot.h"
+#include "params/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,27 +11,18 @@
 namespace Tavi
 {
 
-// One built-in preset: a value for every parameter but bypass, and the seven LFO slots.
+// One built-in preset: a value for every parameter the presets hold (in its settings field;
+// the others, such as bypass, keep their defaults there and are never read from a preset), and
+// the seven LFO slots.
 struct FactoryPreset
 {
     juce::String name;
     juce::String category;
-    int mode = 0;
-    bool sync = true;
-    int syncRate = 6;
-    float freeHz = 0.25f;
-    float radius = 0.78f;
-    float depth = 0.74f;
-    float doppler = 0.24f;
-    float air = 0.30f;
-    float monoBassHz = 110.0f;
-    float mix = 1.0f;
-    bool dualMode = false;
-    bool reverseDir = false;
-    bool reactOn = false;
-    float manualX = 0.0f;
-    float manualY = 0.65f;
+    EngineSettings settings = defaultSettings();
     std::array<KnobLfoSlot, numKnobSlots> lfos {};
+
+    // The preset's plain value of a parameter: the default for one the presets do not hold.
+    float valueOf (const ParameterRow& p) const noexcept { return p.inPresets ? fieldValue (settings, p) : p.defaultValue; }
 };
 
 // The fallback name wherever an index lies outside the bank.

@@ -1,9 +1,12 @@
-#include "plugin/TaviAudioProcessor.h"
-#include "plugin/UntrustedXml.h"
+#include "presets/PresetManager.h"
+#include "presets/AtomicFileWriter.h"
+#include "presets/UserFileReader.h"
+#include "modulation/KnobLfoTree.h"
+#include "params/ParameterLayout.h"
 #include "presets/PresetNaming.h"
+#include "presets/UntrustedXml.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Tavi
 {
@@ -15,29 +18,23 @@ namespace
     constexpr const char* favouritesFileName = "favorites.txt";
     constexpr const char* lineEnd = "\r\n";
 
-    juce::File createdFolder (const juce::File& folder)
+    // A crash between write and rename leaves a writer's temporary file; one older than this
+    // belongs to no write still running.
+    constexpr juce::int64 leftoverAgeMs = 60 * 1000;
+
+    void removeLeftoverTemporaries (const juce::File& folder)
     {
-        folder.createDirectory();
-        return folder;
+        const auto now = juce::Time::getCurrentTime();
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String (atomicWriteTemporaryPrefix) + "*",
+                                                                juce::File::findFiles))
+            if ((now - entry.getModificationTime()).inMilliseconds() > leftoverAgeMs)
+                entry.getFile().deleteFile();
     }
 
     // Every preset file operation goes through this: a refused name gives an invalid File.
     juce::File userPresetFile (const juce::String& legalName)
     {
-        return presetFileIn (TaviAudioProcessor::getUserPresetFolder(), legalName);
-    }
-
-    bool writeText (const juce::File& file, const juce::String& text)
-    {
-        return file.replaceWithText (text, false, false, lineEnd);
-    }
-
-    juce::ValueTree makeLocksTree (const std::array<bool, numKnobSlots>& locks)
-    {
-        juce::ValueTree tree ("KnobLocks");
-        for (int i = 0; i < numKnobSlots; ++i)
-            tree.setProperty ("k" + juce::String (i), locks[(size_t) i], nullptr);
-        return tree;
+        return presetFileIn (PresetManager::getUserPresetFolder(), legalName);
     }
 
     void replaceChild (juce::ValueTree& parent, const juce::ValueTree& child)
@@ -45,39 +42,87 @@ namespace
         parent.removeChild (parent.getChildWithName (child.getType()), nullptr);
         parent.appendChild (child, nullptr);
     }
+
+    // Raises a flag for as long as it lives.
+    struct ScopedFlag
+    {
+        explicit ScopedFlag (std::atomic<bool>& f) : flag (f) { flag = true; }
+        ~ScopedFlag() { flag = false; }
+        std::atomic<bool>& flag;
+    };
 } // namespace
 
-void TaviAudioProcessor::setParameterPlain (const juce::String& id, float plainValue, bool notify)
+PresetManager::PresetManager (ParameterWriter& p, KnobLfoBank& l, KnobLocks& k)
+    : parameters (p), lfos (l), locks (k), factoryPresets (makeFactoryBank()),
+      // One lock per user data folder, so that separate homes (tests, other users) never wait on each other.
+      userDataLock ("Tavi-" + juce::String::toHexString (getAppDataFolder().getFullPathName().hashCode64()))
 {
-    // A value that is not a number cannot be clamped into the range: it changes nothing.
-    auto* param = parameters.getParameter (id);
-    if (param == nullptr || std::isnan (plainValue))
-        return;
-
-    const auto normalised = param->convertTo0to1 (plainValue);
-    if (notify)
-    {
-        param->beginChangeGesture();
-        param->setValueNotifyingHost (normalised);
-        param->endChangeGesture();
-        return;
-    }
-
-    param->setValue (normalised);
-    const auto plain = param->convertFrom0to1 (normalised);
-    if (auto* cell = parameters.getRawParameterValue (id))
-        cell->store (plain);
-
-    // A silent set does not reach the tree by itself; without this the next saved state would
-    // still hold the old value. The tree belongs to the message thread: a host that changes
-    // programs from another thread gets the raw cells only.
-    const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || mm->isThisTheMessageThread())
-        if (auto child = parameters.state.getChildWithProperty ("id", id); child.isValid())
-            child.setProperty ("value", plain, nullptr);
+    removeLeftoverTemporaries (getAppDataFolder());
+    removeLeftoverTemporaries (getUserPresetFolder());
+    loadFavourites();
 }
 
-void TaviAudioProcessor::loadFactoryPreset (int index, bool notify)
+//==============================================================================
+PresetIdentity PresetManager::getIdentity() const
+{
+    const std::scoped_lock sl (identityLock);
+    return identity;
+}
+
+void PresetManager::setIdentity (const PresetIdentity& newIdentity)
+{
+    const std::scoped_lock sl (identityLock);
+    identity = newIdentity;
+}
+
+// Every user file write goes through here: atomic and durable, with the lines ending as before.
+bool PresetManager::writeText (const juce::File& file, const juce::String& text)
+{
+    const auto normalised = text.replace ("\r\n", "\n").replace ("\n", lineEnd);
+    return writeFileAtomically (file, normalised, lastFailure);
+}
+
+void PresetManager::makeUserPresetCurrent (const juce::String& name)
+{
+    {
+        const std::scoped_lock sl (identityLock);
+        identity.isUserPreset = true;
+        identity.userPresetName = name;
+    }
+    presetModified = false;
+}
+
+juce::String PresetManager::getFactoryPresetName (int index) const
+{
+    return factoryPresetName (factoryPresets, index);
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    const auto id = getIdentity();
+    if (id.isUserPreset && id.userPresetName.isNotEmpty())
+        return id.userPresetName;
+    return getFactoryPresetName (id.presetIndex);
+}
+
+juce::String PresetManager::getCurrentPresetKey() const
+{
+    const auto id = getIdentity();
+    if (id.isUserPreset && id.userPresetName.isNotEmpty())
+        return userKeyPrefix + id.userPresetName;
+    if (id.presetIndex >= 0 && id.presetIndex < (int) factoryPresets.size())
+        return factoryKeyPrefix + factoryPresets[(size_t) id.presetIndex].name;
+    return {};
+}
+
+void PresetManager::parameterChanged() noexcept
+{
+    if (! suppressModified.load())
+        presetModified.store (true);
+}
+
+//==============================================================================
+void PresetManager::loadFactoryPreset (int index, bool notify)
 {
     if (factoryPresets.empty())
         return;
@@ -85,161 +130,175 @@ void TaviAudioProcessor::loadFactoryPreset (int index, bool notify)
     index = std::clamp (index, 0, (int) factoryPresets.size() - 1);
     const auto& preset = factoryPresets[(size_t) index];
 
-    presetIndex = index;
-    isUserPreset = false;
-    userPresetName.clear();
-    suppressModified = true;
+    setIdentity ({ index, false, {} });
+    {
+        const ScopedFlag loading (suppressModified);
 
-    const auto onOff = [] (bool b) { return b ? 1.0f : 0.0f; };
-    setParameterPlain (ParamIDs::mode, (float) preset.mode, notify);
-    setParameterPlain (ParamIDs::sync, onOff (preset.sync), notify);
-    setParameterPlain (ParamIDs::syncRate, (float) preset.syncRate, notify);
-    setParameterPlain (ParamIDs::freeHz, preset.freeHz, notify);
-    setParameterPlain (ParamIDs::radius, preset.radius, notify);
-    setParameterPlain (ParamIDs::depth, preset.depth, notify);
-    setParameterPlain (ParamIDs::doppler, preset.doppler, notify);
-    setParameterPlain (ParamIDs::air, preset.air, notify);
-    setParameterPlain (ParamIDs::monoBassHz, preset.monoBassHz, notify);
-    setParameterPlain (ParamIDs::mix, preset.mix, notify);
-    setParameterPlain (ParamIDs::dualMode, onOff (preset.dualMode), notify);
-    setParameterPlain (ParamIDs::reverseDir, onOff (preset.reverseDir), notify);
-    setParameterPlain (ParamIDs::reactOn, onOff (preset.reactOn), notify);
-    setParameterPlain (ParamIDs::manualX, preset.manualX, notify);
-    setParameterPlain (ParamIDs::manualY, preset.manualY, notify);
-    setParameterPlain (ParamIDs::bypass, 0.0f, notify);
+        // Every parameter in table order; those the presets do not hold (bypass) go to their default.
+        for (const auto& p : parameterTable)
+            parameters.setParameterPlain (p.id, preset.valueOf (p), notify);
 
-    for (int slot = 0; slot < numKnobSlots; ++slot)
-        lfoBank.setSlot (slot, preset.lfos[(size_t) slot]);
-    lfoBank.resetPhases();
-
-    suppressModified = false;
+        for (int slot = 0; slot < numKnobSlots; ++slot)
+            lfos.setSlot (slot, preset.lfos[(size_t) slot]);
+        lfos.resetPhases();
+    }
     presetModified = false;
 }
 
-bool TaviAudioProcessor::applyPresetXml (const juce::String& xmlText, bool notify)
+void PresetManager::loadAdjacentFactoryPreset (int step, bool notify)
+{
+    const int n = (int) factoryPresets.size();
+    if (n > 0)
+        loadFactoryPreset (((getIdentity().presetIndex + step) % n + n) % n, notify);
+}
+
+bool PresetManager::applyPresetXml (const juce::String& xmlText, bool notify)
 {
     const auto tree = readUntrustedXml (xmlText);
-    if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
+    if (! tree.isValid() || ! tree.hasType (parameterStateType))
         return false;
 
-    suppressModified = true;
-
-    for (const auto& child : tree)
     {
-        if (! child.hasType ("PARAM"))
-            continue;
-        const auto id = child.getProperty ("id").toString();
-        if (id.isNotEmpty())
-            setParameterPlain (id, (float) static_cast<double> (child.getProperty ("value", 0.0)), notify);
+        const ScopedFlag loading (suppressModified);
+        for (const auto& child : tree)
+        {
+            if (! child.hasType ("PARAM"))
+                continue;
+            const auto id = child.getProperty ("id").toString();
+            if (id.isNotEmpty())
+                parameters.setParameterPlain (id, (float) static_cast<double> (child.getProperty ("value", 0.0)), notify);
+        }
+
+        readLfoTree (lfos, tree.getChildWithName ("KnobLfos"));
+        locks = readLocksTree (tree.getChildWithName ("KnobLocks"));
     }
-
-    readLfoTree (tree.getChildWithName ("KnobLfos"));
-
-    const auto locks = tree.getChildWithName ("KnobLocks");
-    for (int i = 0; i < numKnobSlots; ++i)
-        knobLocks[(size_t) i] = locks.isValid() && (bool) locks.getProperty ("k" + juce::String (i), false);
-
-    suppressModified = false;
     presetModified = false;
     return true;
 }
 
-bool TaviAudioProcessor::loadUserPreset (const juce::String& name, bool notify)
+bool PresetManager::loadUserPreset (const juce::String& name, bool notify)
 {
     const auto legalName = legalPresetName (name);
     const auto file = userPresetFile (legalName);
     if (file == juce::File())
         return false;
 
-    const auto text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    juce::MemoryBlock bytes;
+    juce::String reason;
+    const auto text = (file.exists() && readRegularFile (file, maxUserFileBytes, bytes, reason)) ? bytes.toString()
+                                                                                              : juce::String();
     if (text.isEmpty() || ! applyPresetXml (text, notify))
         return false;
 
-    isUserPreset = true;
-    userPresetName = legalName;
-    presetModified = false;
+    makeUserPresetCurrent (legalName);
     return true;
 }
 
-juce::String TaviAudioProcessor::buildPresetXml()
+juce::String PresetManager::buildPresetXml()
 {
-    auto tree = copyParameterState();
-    replaceChild (tree, writeLfoTree());
-    replaceChild (tree, makeLocksTree (knobLocks));
+    auto tree = parameters.copyParameterState();
+    replaceChild (tree, writeLfoTree (lfos));
+    replaceChild (tree, writeLocksTree (locks));
 
     if (const auto xml = tree.createXml())
         return xml->toString();
     return {};
 }
 
-bool TaviAudioProcessor::saveUserPreset (const juce::String& name)
+bool PresetManager::saveUserPreset (const juce::String& name)
 {
+    // legalPresetName gives a name that is its own legal form, so the file is named by it.
     const auto safeName = legalPresetName (name);
     if (safeName.isEmpty())
+    {
+        lastFailure = "the name is empty";
         return false;
+    }
 
     const auto text = buildPresetXml();
-    const auto file = userPresetFile (legalPresetName (safeName));
+    const auto file = userPresetFile (safeName);
     if (file == juce::File() || text.isEmpty())
+    {
+        lastFailure = "the name cannot be used for a file";
+        return false;
+    }
+
+    if (! lockUserData())
+        return false;
+    const bool written = writeText (file, text);
+    userDataLock.exit();
+    if (! written)
         return false;
 
-    if (! writeText (file, text))
-        return false;
-
-    isUserPreset = true;
-    userPresetName = safeName;
-    presetModified = false;
+    makeUserPresetCurrent (safeName);
     return true;
 }
 
-juce::String TaviAudioProcessor::suggestUserPresetName()
+juce::String PresetManager::suggestUserPresetName() const
 {
-    const auto base = (isUserPreset && userPresetName.isNotEmpty()) ? userPresetName
-                                                                    : factoryPresetName (factoryPresets, presetIndex);
+    const auto id = getIdentity();
+    const auto base = (id.isUserPreset && id.userPresetName.isNotEmpty()) ? id.userPresetName
+                                                                         : getFactoryPresetName (id.presetIndex);
     juce::StringArray taken;
     for (const auto& preset : listUserPresets())
         taken.add (preset.name);
     return suggestPresetName (base, taken);
 }
 
-juce::String TaviAudioProcessor::saveAsNewUserPreset (bool addToFavourites)
+juce::String PresetManager::saveAsNewUserPreset (bool addToFavourites)
 {
-    if (! saveUserPreset (suggestUserPresetName()))
+    const auto name = legalPresetName (suggestUserPresetName()); // the name saveUserPreset makes current
+    if (userPresetFile (name).exists())
+    {
+        lastFailure = "no free name for a new preset";
+        return {};
+    }
+    if (! saveUserPreset (name))
         return {};
 
     if (addToFavourites)
-    {
-        favourites.insert (userKeyPrefix + userPresetName);
-        saveFavourites();
-    }
-    return userPresetName;
+        setFavourite (userKeyPrefix + name, true);
+    return name;
 }
 
-bool TaviAudioProcessor::deleteUserPreset (const juce::String& name)
+bool PresetManager::deleteUserPreset (const juce::String& name)
 {
     const auto safeName = legalPresetName (name);
-    const auto fileName = legalPresetName (safeName);
-    const auto file = userPresetFile (fileName);
-    if (fileName.isEmpty() || file == juce::File())
+    const auto file = userPresetFile (safeName);
+    if (safeName.isEmpty() || file == juce::File())
         return false;
 
+    if (! lockUserData())
+        return false;
     const bool deleted = file.deleteFile();
+    userDataLock.exit();
+    lastFailure = deleted ? juce::String() : juce::String ("could not delete the file");
 
-    favourites.erase (userKeyPrefix + fileName);
-    saveFavourites();
+    if (isFavourite (userKeyPrefix + safeName))
+        setFavourite (userKeyPrefix + safeName, false); // a failure stays in lastFailure; the preset is gone all the same
 
-    if (deleted && isUserPreset && userPresetName == safeName)
+    if (deleted)
     {
-        isUserPreset = false;
-        userPresetName.clear();
-        presetModified = true;
+        bool wasCurrent = false;
+        {
+            const std::scoped_lock sl (identityLock);
+            wasCurrent = identity.isUserPreset && identity.userPresetName == safeName;
+            if (wasCurrent)
+            {
+                identity.isUserPreset = false;
+                identity.userPresetName.clear();
+            }
+        }
+        if (wasCurrent)
+            presetModified = true;
     }
     return deleted;
 }
 
-std::vector<UserPresetInfo> TaviAudioProcessor::listUserPresets() const
+std::vector<UserPresetInfo> PresetManager::listUserPresets() const
 {
-    auto files = getUserPresetFolder().findChildFiles (juce::File::findFiles, false,
+    // Hidden files are skipped: a writer's temporary files and anything else not saved as a preset.
+    auto files = getUserPresetFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
                                                        juce::String ("*") + userPresetExtension);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compare (b.getFullPathName()) < 0;
@@ -252,69 +311,167 @@ std::vector<UserPresetInfo> TaviAudioProcessor::listUserPresets() const
     return presets;
 }
 
-juce::String TaviAudioProcessor::getCurrentPresetName() const
+//==============================================================================
+namespace
 {
-    if (isUserPreset && userPresetName.isNotEmpty())
-        return userPresetName;
-    return factoryPresetName (factoryPresets, presetIndex);
-}
+    // The length of the start of a line that is valid UTF-8 without NUL: a bad byte ends its line.
+    size_t validLineLength (const unsigned char* p, size_t n)
+    {
+        size_t i = 0;
+        while (i < n)
+        {
+            const unsigned c = p[i];
+            size_t extra = 0;
+            if (c == 0)
+                return i;
+            if (c < 0x80)
+                extra = 0;
+            else if (c >= 0xc2 && c <= 0xdf)
+                extra = 1;
+            else if (c >= 0xe0 && c <= 0xef)
+                extra = 2;
+            else if (c >= 0xf0 && c <= 0xf4)
+                extra = 3;
+            else
+                return i;
+            for (size_t k = 1; k <= extra; ++k)
+                if (i + k >= n || (p[i + k] & 0xc0) != 0x80)
+                    return i;
+            // No overlong three-byte forms, surrogates or code points past U+10FFFF.
+            if ((c == 0xe0 && p[i + 1] < 0xa0) || (c == 0xed && p[i + 1] >= 0xa0) || (c == 0xf0 && p[i + 1] < 0x90)
+                || (c == 0xf4 && p[i + 1] >= 0x90))
+                return i;
+            i += extra + 1;
+        }
+        return i;
+    }
 
-juce::String TaviAudioProcessor::getCurrentPresetKey() const
-{
-    if (isUserPreset && userPresetName.isNotEmpty())
-        return userKeyPrefix + userPresetName;
-    if (presetIndex >= 0 && presetIndex < (int) factoryPresets.size())
-        return factoryKeyPrefix + factoryPresets[(size_t) presetIndex].name;
-    return {};
-}
+    bool hasOnlyKeyCharacters (const juce::String& key)
+    {
+        for (auto p = key.getCharPointer(); ! p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); c < 0x20 || c == 0x7f)
+                return false;
+        return true;
+    }
+} // namespace
 
-void TaviAudioProcessor::loadFavourites()
+bool PresetManager::readFavouritesFile (std::set<juce::String>& keys)
 {
-    favourites.clear();
+    keys.clear();
+    juce::MemoryBlock bytes;
     const auto file = getAppDataFolder().getChildFile (favouritesFileName);
-    if (! file.existsAsFile())
-        return;
+    if (! file.exists() && ! file.isSymbolicLink())
+        return true;
+    if (! readRegularFile (file, maxUserFileBytes, bytes, lastFailure))
+    {
+        lastFailure = "favorites.txt: " + lastFailure;
+        return false;
+    }
 
-    juce::StringArray lines;
-    file.readLines (lines);
-    for (const auto& line : lines)
-        if (const auto key = line.trim(); key.isNotEmpty())
-            favourites.insert (key);
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const size_t size = bytes.getSize();
+    for (size_t lineStart = 0; lineStart < size;)
+    {
+        size_t lineEnd = lineStart;
+        while (lineEnd < size && data[lineEnd] != '\n')
+            ++lineEnd;
+
+        const auto valid = validLineLength (data + lineStart, lineEnd - lineStart);
+        const auto key = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + lineStart), (int) valid).trim();
+        if (key.isNotEmpty() && hasOnlyKeyCharacters (key))
+            keys.insert (key);
+        lineStart = lineEnd + 1;
+    }
+    return true;
 }
 
-void TaviAudioProcessor::saveFavourites()
+bool PresetManager::writeFavouritesFile (const std::set<juce::String>& keys)
 {
-    juce::String text;
-    for (const auto& key : favourites)
-        text << key << "\n";
-    writeText (getAppDataFolder().getChildFile (favouritesFileName), text);
+    juce::MemoryOutputStream text;
+    for (const auto& key : keys)
+    {
+        text.write (key.toRawUTF8(), key.getNumBytesAsUTF8());
+        text.write (lineEnd, 2);
+    }
+    return writeFileAtomically (getAppDataFolder().getChildFile (favouritesFileName), text.getData(), text.getDataSize(),
+                                lastFailure);
 }
 
-bool TaviAudioProcessor::toggleFavourite (const juce::String& key)
+bool PresetManager::lockUserData()
+{
+    if (userDataLock.enter (5000))
+        return true;
+    lastFailure = "another program holds the preset folder";
+    return false;
+}
+
+void PresetManager::loadFavourites()
+{
+    readFavouritesFile (favourites);
+}
+
+bool PresetManager::saveFavourites()
+{
+    if (! lockUserData())
+        return false;
+    const bool ok = writeFavouritesFile (favourites);
+    userDataLock.exit();
+    return ok;
+}
+
+bool PresetManager::setFavourite (const juce::String& key, bool on)
+{
+    const auto cleanKey = key.trim();
+    if (cleanKey.isEmpty() || ! hasOnlyKeyCharacters (cleanKey))
+    {
+        lastFailure = "not a usable favourite key";
+        return false;
+    }
+    if (! lockUserData())
+        return false;
+
+    // A file that cannot be read is never replaced: its keys would be lost.
+    std::set<juce::String> keys;
+    bool ok = readFavouritesFile (keys);
+    if (ok)
+    {
+        if (on)
+            keys.insert (cleanKey);
+        else
+            keys.erase (cleanKey);
+        ok = writeFavouritesFile (keys);
+        if (ok)
+            favourites = std::move (keys);
+        else if (juce::String why = lastFailure; readFavouritesFile (keys)) // what the file still holds
+        {
+            favourites = std::move (keys);
+            lastFailure = why;
+        }
+    }
+    userDataLock.exit();
+    return ok;
+}
+
+bool PresetManager::toggleFavourite (const juce::String& key)
 {
     if (key.isEmpty())
         return false;
-
-    bool nowFavourite = true;
-    if (favourites.erase (key) > 0)
-        nowFavourite = false;
-    else
-        favourites.insert (key);
-
-    saveFavourites();
-    return nowFavourite;
+    const bool wanted = ! isFavourite (key);
+    setFavourite (key, wanted);
+    return isFavourite (key);
 }
 
-juce::File TaviAudioProcessor::getAppDataFolder()
+juce::File PresetManager::getAppDataFolder()
 {
-    return createdFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                              .getChildFile ("Tobrel")
-                              .getChildFile ("Tavi"));
+    // Not created here: reading leaves the disk alone, and the file writer makes the folders it needs.
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Tobrel")
+        .getChildFile ("Tavi");
 }
 
-juce::File TaviAudioProcessor::getUserPresetFolder()
+juce::File PresetManager::getUserPresetFolder()
 {
-    return createdFolder (getAppDataFolder().getChildFile ("UserPresets"));
+    return getAppDataFolder().getChildFile ("UserPresets");
 }
 
 } // namespace Tavi

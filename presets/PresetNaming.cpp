@@ -3,12 +3,40 @@
 namespace Tavi
 {
 
+namespace
+{
+    bool fits (const juce::String& name)
+    {
+        return name.length() <= maxPresetNameChars && name.getNumBytesAsUTF8() <= maxPresetNameBytes;
+    }
+
+    // Cuts characters off the end until the name fits.
+    juce::String cutToFit (juce::String name)
+    {
+        if (name.length() > maxPresetNameChars)
+            name = name.substring (0, maxPresetNameChars);
+        while (name.isNotEmpty() && ! fits (name))
+            name = name.dropLastCharacters (1);
+        return name;
+    }
+
+    juce::String withoutControlCharacters (const juce::String& name)
+    {
+        juce::String out;
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); c >= 0x20 && c != 0x7f && ! (c >= 0x80 && c < 0xa0))
+                out << juce::String::charToString (c);
+        return out;
+    }
+} // namespace
+
 juce::String legalPresetName (const juce::String& name)
 {
-    auto legal = juce::File::createLegalFileName (name.trim()).trim();
-    if (legal == "." || legal == "..")
-        return {};
-    return legal;
+    // createLegalFileName's own length cut keeps an "extension"; the cut here is by characters and bytes.
+    auto legal = juce::File::createLegalFileName (withoutControlCharacters (name).trim()).trim();
+    while (legal.startsWithChar ('.'))
+        legal = legal.substring (1).trimStart();
+    return cutToFit (legal).trim();
 }
 
 juce::String stripNumberSuffix (const juce::String& base)
@@ -26,18 +54,21 @@ juce::String stripNumberSuffix (const juce::String& base)
 
 juce::String suggestPresetName (const juce::String& base, const juce::StringArray& takenNames)
 {
-    auto start = base.trim();
+    auto start = stripNumberSuffix (legalPresetName (base));
     if (start.isEmpty())
         start = fallbackSuggestionBase;
-    start = stripNumberSuffix (start);
+
+    const auto withSuffix = [&start] (const juce::String& suffix) {
+        auto head = start;
+        while (head.isNotEmpty() && ! fits (head + suffix))
+            head = head.dropLastCharacters (1);
+        return legalPresetName (head.trimEnd() + suffix);
+    };
 
     for (int i = 1; i <= maxSuggestionNumber; ++i)
-    {
-        const auto candidate = start + " M" + juce::String (i);
-        if (! takenNames.contains (candidate, false))
+        if (const auto candidate = withSuffix (" M" + juce::String (i)); ! takenNames.contains (candidate, false))
             return candidate;
-    }
-    return start + " Copy";
+    return withSuffix (" Copy");
 }
 
 juce::File presetFileIn (const juce::File& folder, const juce::String& legalName)

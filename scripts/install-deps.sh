@@ -12,6 +12,11 @@ packages=(
   lv2-dev liblilv-dev lilv-utils jalv jackd2 libsndfile1-dev
   xvfb xauth fonts-dejavu-core
   sox
+  ardour
+  calf-plugins zam-plugins
+  libmysofa-dev libmysofa1
+  gstreamer1.0-tools gstreamer1.0-plugins-bad
+  qtractor
   clang libclang-rt-14-dev llvm
 )
 

@@ -77,7 +77,9 @@ if [ "$variant" = tsan ]; then
     export TAVI_STRESS_SECONDS="${TAVI_STRESS_SECONDS:-5}"
 fi
 
-# Each test runs on an X server of its own (tests/with-xvfb.sh). Debian's jalv is not built with
-# the sanitizers, so it cannot load the sanitized LV2 module: its test is left to the plain build.
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1800 --exclude-regex '^Jalv\.'
+# Each test runs on an X server of its own (tests/with-xvfb.sh). Debian's hosts (jalv, lilv's
+# lv2apply and lv2bench, Ardour, GStreamer, Qtractor's scanner) are not built with the sanitizers, so they cannot load the
+# sanitized modules, and Debian's plug-ins that the bench hosts are not built with them either:
+# their tests are left to the plain build.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1800 --exclude-regex '^((Jalv|LilvTools|Ardour|GStreamer|QtractorScan)\.|BenchTool\.(FlagsSilentAndUnchangedHostedOutput|PicksOnePluginOfABundleByName|TimesTheInstalledPeers))'
 

@@ -174,6 +174,43 @@ namespace
 
     const clap_plugin_state_t stateExtension { stateSave, stateLoad };
 
+    bool CLAP_ABI stateContextSave (const clap_plugin_t* p, const clap_ostream_t* stream, uint32_t contextType)
+    {
+        auto* s = self (p);
+        return s != nullptr && stream != nullptr && s->saveStateForContext (*stream, contextType);
+    }
+
+    bool CLAP_ABI stateContextLoad (const clap_plugin_t* p, const clap_istream_t* stream, uint32_t contextType)
+    {
+        auto* s = self (p);
+        return s != nullptr && stream != nullptr && s->loadStateForContext (*stream, contextType);
+    }
+
+    const clap_plugin_state_context_t stateContextExtension { stateContextSave, stateContextLoad };
+
+    // preset-load, remote-controls ------------------------------------------------------------
+    bool CLAP_ABI presetFromLocation (const clap_plugin_t* p, uint32_t kind, const char* location, const char* loadKey)
+    {
+        auto* s = self (p);
+        return s != nullptr && s->loadPresetFromLocation (kind, location, loadKey);
+    }
+
+    const clap_plugin_preset_load_t presetLoadExtension { presetFromLocation };
+
+    uint32_t CLAP_ABI remoteControlsCount (const clap_plugin_t* p)
+    {
+        auto* s = self (p);
+        return s != nullptr ? s->remotePageCount() : 0;
+    }
+
+    bool CLAP_ABI remoteControlsGet (const clap_plugin_t* p, uint32_t index, clap_remote_controls_page_t* page)
+    {
+        auto* s = self (p);
+        return s != nullptr && page != nullptr && s->remotePage (index, *page);
+    }
+
+    const clap_plugin_remote_controls_t remoteControlsExtension { remoteControlsCount, remoteControlsGet };
+
     // latency, tail -----------------------------------------------------------------------------
     uint32_t CLAP_ABI latencyGet (const clap_plugin_t* p)
     {
@@ -319,6 +356,11 @@ namespace
         { CLAP_EXT_NOTE_PORTS, &notePorts },
         { CLAP_EXT_PARAMS, &paramsExtension },
         { CLAP_EXT_STATE, &stateExtension },
+        { CLAP_EXT_STATE_CONTEXT, &stateContextExtension },
+        { CLAP_EXT_PRESET_LOAD, &presetLoadExtension },
+        { CLAP_EXT_PRESET_LOAD_COMPAT, &presetLoadExtension },
+        { CLAP_EXT_REMOTE_CONTROLS, &remoteControlsExtension },
+        { CLAP_EXT_REMOTE_CONTROLS_COMPAT, &remoteControlsExtension },
         { CLAP_EXT_LATENCY, &latencyExtension },
         { CLAP_EXT_TAIL, &tailExtension },
         { CLAP_EXT_GUI, &guiExtension },

@@ -1,6 +1,8 @@
-// The module's one exported symbol, clap_entry, with its factory and the plug-in's descriptor.
+// The module's one exported symbol, clap_entry, with its factories and the plug-in's descriptor.
 
 #include "formats/clap/ClapPlugin.h"
+#include "formats/clap/ClapPluginIdentity.h"
+#include "formats/clap/ClapPresetDiscovery.h"
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
@@ -16,9 +18,9 @@ namespace
 
     const clap_plugin_descriptor_t descriptor {
         CLAP_VERSION_INIT,
-        "audio.tobrel.tavi", // id
-        "Tavi",              // name
-        "Tobrel Audio",      // vendor
+        pluginId,
+        "Tavi", // name
+        pluginVendor,
         "https://tobrel.audio",
         "", // manual url
         "", // support url
@@ -50,7 +52,13 @@ namespace
 
     const void* CLAP_ABI entryGetFactory (const char* id)
     {
-        return id != nullptr && std::strcmp (id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &factory : nullptr;
+        if (id == nullptr)
+            return nullptr;
+        if (std::strcmp (id, CLAP_PLUGIN_FACTORY_ID) == 0)
+            return &factory;
+        if (std::strcmp (id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 || std::strcmp (id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+            return &presetDiscoveryFactory();
+        return nullptr;
     }
 } // namespace
 

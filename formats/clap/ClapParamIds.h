@@ -1,37 +1,16 @@
 #pragma once
 
-#include <array>
+#include "params/ParameterTable.h"
+
 #include <cstdint>
 #include <string_view>
 
 namespace Tavi::Clap
 {
 
-// Host-facing CLAP parameter ids. Hosts store automation and parameter references by these
-// numbers, so an entry must never change: a new parameter takes the next unused number and a
-// removed one leaves its number unused.
-//
-//   id  parameter      id  parameter
-//    1  mode            9  monoBassHz
-//    2  sync           10  mix
-//    3  syncRate       11  dualMode
-//    4  freeHz         12  reverseDir
-//    5  radius         13  reactOn
-//    6  depth          14  manualX
-//    7  doppler        15  manualY
-//    8  air            16  bypass
-struct StableParamId
-{
-    const char* parameterId;
-    uint32_t clapId;
-};
-
-inline constexpr std::array<StableParamId, 16> stableParamIds { {
-    { "mode", 1 },     { "sync", 2 },        { "syncRate", 3 },    { "freeHz", 4 },
-    { "radius", 5 },   { "depth", 6 },       { "doppler", 7 },     { "air", 8 },
-    { "monoBassHz", 9 }, { "mix", 10 },      { "dualMode", 11 },   { "reverseDir", 12 },
-    { "reactOn", 13 }, { "manualX", 14 },    { "manualY", 15 },    { "bypass", 16 },
-} };
+// Host-facing CLAP parameter ids: the parameter table's clapId column. Hosts store automation
+// and parameter references by these numbers, so an id must never change: a new parameter takes
+// the next unused number and a removed one leaves its number unused.
 
 // A parameter missing from the table still gets a fixed id: a 32-bit FNV-1a hash of its ID
 // string with the top bit set, so it can never meet a table entry (nor CLAP_INVALID_ID).
@@ -46,10 +25,11 @@ constexpr uint32_t hashedParamId (std::string_view parameterId) noexcept
 
 constexpr uint32_t clapParamIdFor (std::string_view parameterId) noexcept
 {
-    for (const auto& entry : stableParamIds)
-        if (parameterId == entry.parameterId)
-            return entry.clapId;
+    if (const auto* p = findParameter (parameterId))
+        return p->clapId;
     return hashedParamId (parameterId);
 }
+
+static_assert (clapParamIdFor ("mode") == 1 && clapParamIdFor ("bypass") == 16, "the ids hosts have stored");
 
 } // namespace Tavi::Clap

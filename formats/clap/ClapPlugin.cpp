@@ -1,6 +1,8 @@
 #include "formats/clap/ClapPlugin.h"
 #include "formats/clap/ClapCallbacks.h"
 #include "formats/clap/ClapParamIds.h"
+#include "formats/clap/ClapProcessorAdapter.h"
+#include "plugin/HostModulation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +52,10 @@ bool ClapPlugin::init()
     hostParams = hostExtension<clap_host_params_t> (CLAP_EXT_PARAMS);
     hostState = hostExtension<clap_host_state_t> (CLAP_EXT_STATE);
     hostGui = hostExtension<clap_host_gui_t> (CLAP_EXT_GUI);
+    hostPresetLoad = hostExtension<clap_host_preset_load_t> (CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT);
+    hostRemoteControls = hostExtension<clap_host_remote_controls_t> (CLAP_EXT_REMOTE_CONTROLS,
+                                                                     CLAP_EXT_REMOTE_CONTROLS_COMPAT);
+    hostModulation = ProcessorAdapter::hostModulationOf (*processor);
 
     processor->setPlayHead (&playHead);
     processor->setProcessingPrecision (juce::AudioProcessor::singlePrecision);
@@ -76,6 +82,7 @@ bool ClapPlugin::init()
     };
 
     initialised = true;
+    remoteSpeedIsSyncRate = speedSlotIsSyncRate();
     return true;
 }
 
@@ -101,6 +108,8 @@ void ClapPlugin::deactivate()
     if (! active)
         return;
     processor->releaseResources();
+    if (hostModulation != nullptr)
+        hostModulation->clear(); // the host's modulators run with processing
     active = false;
 }
 
@@ -115,6 +124,8 @@ void ClapPlugin::stopProcessing() noexcept
 
 void ClapPlugin::reset() noexcept
 {
+    if (hostModulation != nullptr)
+        hostModulation->clear();
     if (processor != nullptr)
         processor->reset();
 }
@@ -232,7 +243,7 @@ void ClapPlugin::emitQueuedChanges (const clap_output_events_t* out) noexcept
             clap_event_param_value_t event {};
             event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
             event.param_id = param.id;
-            event.cookie = param.parameter;
+            event.cookie = const_cast<Param*> (&param);
             event.note_id = -1;
             event.port_index = -1;
             event.channel = -1;
@@ -390,12 +401,11 @@ bool ClapPlugin::saveState (const clap_ostream_t& stream)
     return true;
 }
 
-bool ClapPlugin::loadState (const clap_istream_t& stream)
+bool ClapPlugin::readState (const clap_istream_t& stream, juce::MemoryOutputStream& bytes) const
 {
     if (processor == nullptr || stream.read == nullptr)
         return false;
 
-    juce::MemoryOutputStream bytes;
     char chunk[4096];
     for (;;)
     {
@@ -408,19 +418,46 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
             return false;
         bytes.write (chunk, (size_t) read);
     }
+    return bytes.getDataSize() > 0;
+}
 
-    if (bytes.getDataSize() == 0)
+bool ClapPlugin::loadState (const clap_istream_t& stream)
+{
+    return loadStateForContext (stream, CLAP_STATE_CONTEXT_FOR_PROJECT);
+}
+
+bool ClapPlugin::saveStateForContext (const clap_ostream_t& stream, uint32_t contextType)
+{
+    // One set of bytes for every context, so any of them loads anywhere.
+    if (contextType < CLAP_STATE_CONTEXT_FOR_PRESET || contextType > CLAP_STATE_CONTEXT_FOR_PROJECT)
+        return false;
+    return saveState (stream);
+}
+
+// A preset keeps the MIDI mappings in place: they belong to the user's controllers, not to the
+// sound (as user preset files never carry them). A project or a duplicate restores everything.
+bool ClapPlugin::loadStateForContext (const clap_istream_t& stream, uint32_t contextType)
+{
+    if (contextType < CLAP_STATE_CONTEXT_FOR_PRESET || contextType > CLAP_STATE_CONTEXT_FOR_PROJECT)
         return false;
 
+    juce::MemoryOutputStream bytes;
+    if (! readState (stream, bytes))
+        return false;
+
+    bool restored = true;
     {
         // Restored values reach the host through the rescan below, not as edits.
         const ParamChangeForwarder::HostChange fromHost (*forwarder);
-        processor->setStateInformation (bytes.getData(), (int) bytes.getDataSize());
+        if (contextType == CLAP_STATE_CONTEXT_FOR_PRESET)
+            restored = ProcessorAdapter::restoreStateKeepingMidiMappings (*processor, bytes.getData(), (int) bytes.getDataSize());
+        else
+            restored = ProcessorAdapter::restoreState (*processor, bytes.getData(), (int) bytes.getDataSize());
     }
 
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
+    if (restored && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES);
-    return true;
+    return restored;
 }
 
 uint32_t ClapPlugin::latency() const noexcept
@@ -462,6 +499,7 @@ void ClapPlugin::onTimer (clap_id timerId)
 {
     if (eventLoop != nullptr)
         eventLoop->onTimer (timerId);
+    tellHostIfRemotePagesChanged();
 }
 
 void ClapPlugin::onFd (int fd, clap_posix_fd_flags_t flags)

@@ -7,6 +7,7 @@
 #include "formats/clap/ClapParamChangeForwarder.h"
 #include "formats/clap/ClapParamChangeQueue.h"
 #include "formats/clap/ClapPlayHead.h"
+#include "presets/UntrustedXml.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>
@@ -22,6 +23,11 @@
 #include <thread>
 #include <vector>
 
+namespace Tavi
+{
+class HostModulation;
+}
+
 namespace Tavi::Clap
 {
 
@@ -33,8 +39,9 @@ class ClapPlugin
 public:
     // Largest number of frames handed to the processor at once; longer host blocks are split.
     static constexpr uint32_t maxFramesPerCall = 8192;
-    // Largest state accepted from the host.
-    static constexpr uint64_t maxStateBytes = 64u * 1024u * 1024u;
+    // Largest state accepted from the host: the processor's own cap, so a longer stream is not
+    // read to its end.
+    static constexpr uint64_t maxStateBytes = (uint64_t) maxHostStateBytes;
 
     ClapPlugin (const clap_host_t& host, const clap_plugin_descriptor_t& descriptor);
     ~ClapPlugin();
@@ -70,9 +77,18 @@ public:
     bool paramTextToValue (clap_id id, const char* display, double& value) const;
     void paramFlush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept;
 
-    // state
+    // state, state-context
     bool saveState (const clap_ostream_t& stream);
     bool loadState (const clap_istream_t& stream);
+    bool saveStateForContext (const clap_ostream_t& stream, uint32_t contextType);
+    bool loadStateForContext (const clap_istream_t& stream, uint32_t contextType);
+
+    // preset-load (ClapPluginPresets.cpp)
+    bool loadPresetFromLocation (uint32_t locationKind, const char* location, const char* loadKey);
+
+    // remote-controls (ClapPluginPresets.cpp)
+    uint32_t remotePageCount() const noexcept;
+    bool remotePage (uint32_t index, clap_remote_controls_page_t& page) const;
 
     // latency, tail
     uint32_t latency() const noexcept;
@@ -95,8 +111,14 @@ private:
     };
 
     int paramIndexForId (clap_id id) const noexcept;
+    int paramIndexFor (clap_id id, const void* cookie) const noexcept;
+    clap_id clapIdOfParameter (const char* parameterId) const noexcept;
     double plainValueOf (const Param& p, float normalised) const noexcept;
     void applyParamEvent (const clap_event_header_t& header) noexcept;
+    void applyParamModEvent (const clap_event_param_mod_t& event) noexcept;
+    bool readState (const clap_istream_t& stream, juce::MemoryOutputStream& bytes) const;
+    bool speedSlotIsSyncRate() const noexcept;
+    void tellHostIfRemotePagesChanged();
     void applyHostParamEvents (const clap_input_events_t* in) noexcept;
     void emitQueuedChanges (const clap_output_events_t* out) noexcept;
     void processPart (const clap_process_t& process, uint32_t start, uint32_t numFrames) noexcept;
@@ -104,9 +126,13 @@ private:
     void requestMainThreadCallback();
 
     template <typename Extension>
-    const Extension* hostExtension (const char* id) const
+    const Extension* hostExtension (const char* id, const char* compatId = nullptr) const
     {
-        return host.get_extension != nullptr ? static_cast<const Extension*> (host.get_extension (&host, id)) : nullptr;
+        if (host.get_extension == nullptr)
+            return nullptr;
+        if (const auto* extension = host.get_extension (&host, id))
+            return static_cast<const Extension*> (extension);
+        return compatId != nullptr ? static_cast<const Extension*> (host.get_extension (&host, compatId)) : nullptr;
     }
 
     clap_plugin_t plugin {};
@@ -114,6 +140,8 @@ private:
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_state_t* hostState = nullptr;
     const clap_host_gui_t* hostGui = nullptr;
+    const clap_host_preset_load_t* hostPresetLoad = nullptr;
+    const clap_host_remote_controls_t* hostRemoteControls = nullptr;
 
     // Declaration order is destruction order reversed: JUCE outlives everything that uses it.
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
@@ -123,6 +151,7 @@ private:
     std::unique_ptr<ParamChangeQueue> changeQueue;
     std::unique_ptr<ParamChangeForwarder> forwarder;
     std::unique_ptr<ClapEditorHost> editorHost;
+    HostModulation* hostModulation = nullptr; // the processor's, null when it has none
 
     ClapPlayHead playHead;
     ClapMidiInput midiInput;
@@ -138,6 +167,7 @@ private:
     std::atomic<bool> pendingValuesRescan { false };
     std::atomic<bool> pendingTextRescan { false };
     std::atomic<bool> pendingDirty { false };
+    bool remoteSpeedIsSyncRate = true; // what the host was last told the speed slot is
 
     JUCE_DECLARE_NON_COPYABLE (ClapPlugin)
 };

@@ -102,7 +102,7 @@ protected:
 // Each control names itself and its value, says what it does, and shows its binding.
 TEST_F (EditorTooltips, NameValueWhatItDoesAndBinding)
 {
-    processor->loadFactoryPreset (0, true);
+    processor->presets.loadFactoryPreset (0, true);
     editor->timerCallback();
 
     struct Case

@@ -51,7 +51,7 @@ class EditorScale : public EditorFixture
 // it holds detail finer than a logical pixel in every part, and drawn down it is the picture at 1.
 TEST_F (EditorScale, SnapshotsAtEachScaleAreCrisp)
 {
-    processor->loadFactoryPreset (0, true);
+    processor->presets.loadFactoryPreset (0, true);
     processBlocks (8);
     editor->timerCallback();
 

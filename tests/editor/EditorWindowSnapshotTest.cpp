@@ -42,7 +42,7 @@ TEST_F (EditorWindowSnapshot, EveryOverlayAtTheSmallestAndLargestSize)
     const Size sizes[] { { 700, 550, "min" }, { 1040, 820, "max" }, { 780, 610, "default" } };
 
     saveUser ("My Pad");
-    processor->loadFactoryPreset (3, true);
+    processor->presets.loadFactoryPreset (3, true);
     processor->midiTable.armLearn ((int) MidiTargetKind::Radius, 0);
     juce::MidiBuffer cc;
     cc.addEvent (juce::MidiMessage::controllerEvent (1, 74, 20), 0);
@@ -85,8 +85,8 @@ TEST_F (EditorWindowSnapshot, EveryOverlayAtTheSmallestAndLargestSize)
 TEST_F (EditorWindowSnapshot, RegressionImages)
 {
     saveUser ("Alpha Pad");
-    processor->loadFactoryPreset (1, true);
-    processor->toggleFavourite ("factory:Behind the Listener");
+    processor->presets.loadFactoryPreset (1, true);
+    processor->presets.toggleFavourite ("factory:Behind the Listener");
     editor->timerCallback();
 
     editor->openBrowser();

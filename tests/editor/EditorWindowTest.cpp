@@ -111,16 +111,16 @@ TEST_F (EditorWindow, CommandSSavesOrNames)
     EXPECT_EQ (pill().getNameEditor().getText(), "Celestial 360 Orbit M1");
     pill().getNameEditor().keyPressed (key (juce::KeyPress::returnKey));
     pumpMessages();
-    EXPECT_EQ (processor->getCurrentPresetKey(), "user:Celestial 360 Orbit M1");
+    EXPECT_EQ (processor->presets.getCurrentPresetKey(), "user:Celestial 360 Orbit M1");
     EXPECT_TRUE (pill().isFlashShowing());
 
     // On a user preset: saved in place.
     processor->setParameterPlain (ParamIDs::radius, 0.3f, true);
-    ASSERT_TRUE (processor->presetModified.load());
+    ASSERT_TRUE (processor->presets.presetModified.load());
     EXPECT_TRUE (editor->keyPressed (letter ('S', command)));
     EXPECT_FALSE (pill().isNaming());
-    EXPECT_FALSE (processor->presetModified.load());
-    EXPECT_EQ (processor->listUserPresets().size(), 1u);
+    EXPECT_FALSE (processor->presets.presetModified.load());
+    EXPECT_EQ (processor->presets.listUserPresets().size(), 1u);
 
     // With Shift: always a new name.
     EXPECT_TRUE (editor->keyPressed (letter ('S', commandShift)));
@@ -128,9 +128,9 @@ TEST_F (EditorWindow, CommandSSavesOrNames)
     EXPECT_EQ (pill().getNameEditor().getText(), "Celestial 360 Orbit M2");
 
     // While naming, Up/Down do not step presets.
-    const auto before = processor->getCurrentPresetKey();
+    const auto before = processor->presets.getCurrentPresetKey();
     EXPECT_FALSE (editor->keyPressed (key (juce::KeyPress::downKey)));
-    EXPECT_EQ (processor->getCurrentPresetKey(), before);
+    EXPECT_EQ (processor->presets.getCurrentPresetKey(), before);
 
     // A plain "s" is not a shortcut.
     pill().getNameEditor().keyPressed (key (juce::KeyPress::escapeKey));
@@ -159,23 +159,23 @@ TEST_F (EditorWindow, EscapeClosesThePopoverThenMapModeThenFallsThrough)
 
 TEST_F (EditorWindow, UpDownStepTheBrowsersListWithWrapAround)
 {
-    processor->loadFactoryPreset (0, true);
+    processor->presets.loadFactoryPreset (0, true);
     EXPECT_TRUE (editor->keyPressed (key (juce::KeyPress::upKey)));
-    EXPECT_EQ (processor->presetIndex, 39);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 39);
     EXPECT_TRUE (editor->keyPressed (key (juce::KeyPress::downKey)));
-    EXPECT_EQ (processor->presetIndex, 0);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 0);
     EXPECT_FALSE (editor->getPresetBrowser().isVisible());
     EXPECT_EQ (editor->getRadar().getTrailSize(), 0);
 
     // The list is the browser's: with "Rotary & FX" chosen there, stepping stays inside it.
-    processor->loadFactoryPreset (32, true);
+    processor->presets.loadFactoryPreset (32, true);
     editor->openBrowser();
     click (editor->getPresetBrowser(), editor->getPresetBrowser().getSidebarItemBounds (7).getCentre().toFloat());
     editor->getPresetBrowser().closeBrowser();
     for (int i = 0; i < 8; ++i)
         editor->keyPressed (key (juce::KeyPress::downKey));
-    EXPECT_EQ (processor->presetIndex, 32);
-    EXPECT_EQ (processor->factoryPresets[(size_t) processor->presetIndex].category, "Rotary & FX");
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 32);
+    EXPECT_EQ (processor->presets.getFactoryBank()[(size_t) processor->presets.getIdentity().presetIndex].category, "Rotary & FX");
 }
 
 TEST_F (EditorWindow, MidiButtonCountsMappings)
@@ -274,23 +274,23 @@ TEST_F (EditorWindow, HeartOnAModifiedPresetSavesANewFavourite)
 {
     // Not modified: the heart toggles the favourite.
     pill().onFavouriteClicked();
-    EXPECT_EQ (processor->favourites.count ("factory:Celestial 360 Orbit"), 1u);
+    EXPECT_EQ (processor->presets.getFavourites().count ("factory:Celestial 360 Orbit"), 1u);
     pill().onFavouriteClicked();
-    EXPECT_EQ (processor->favourites.count ("factory:Celestial 360 Orbit"), 0u);
+    EXPECT_EQ (processor->presets.getFavourites().count ("factory:Celestial 360 Orbit"), 0u);
 
     processor->setParameterPlain (ParamIDs::depth, 0.2f, true);
     editor->timerCallback();
     pill().onFavouriteClicked();
-    EXPECT_EQ (processor->getCurrentPresetKey(), "user:Celestial 360 Orbit M1");
-    EXPECT_EQ (processor->favourites.count ("user:Celestial 360 Orbit M1"), 1u);
-    EXPECT_EQ (processor->favourites.count ("factory:Celestial 360 Orbit"), 0u);
+    EXPECT_EQ (processor->presets.getCurrentPresetKey(), "user:Celestial 360 Orbit M1");
+    EXPECT_EQ (processor->presets.getFavourites().count ("user:Celestial 360 Orbit M1"), 1u);
+    EXPECT_EQ (processor->presets.getFavourites().count ("factory:Celestial 360 Orbit"), 0u);
     EXPECT_TRUE (pill().isFlashShowing());
     EXPECT_EQ (pill().getPresetName(), "Celestial 360 Orbit M1");
 }
 
 TEST_F (EditorWindow, InfoMenu)
 {
-    processor->loadFactoryPreset (3, true); // no LFOs
+    processor->presets.loadFactoryPreset (3, true); // no LFOs
     auto texts = itemTexts (editor->createInfoMenu());
     const std::vector<juce::String> expected { "Open Preset Browser...", "Save Current as User Preset...",
                                                "Reset to Default (Celestial 360 Orbit)", "Mutate Space",
@@ -300,24 +300,24 @@ TEST_F (EditorWindow, InfoMenu)
         EXPECT_EQ (texts[i], expected[i]);
     EXPECT_TRUE (texts.back().contains ("tobrel.audio"));
 
-    processor->loadFactoryPreset (2, true); // three LFOs
+    processor->presets.loadFactoryPreset (2, true); // three LFOs
     texts = itemTexts (editor->createInfoMenu());
     EXPECT_TRUE (contains (texts, "Clear All Knob LFOs (3)"));
     editor->handleInfoMenuResult (TaviAudioProcessorEditor::clearLfosItem);
-    EXPECT_TRUE (processor->presetModified.load());
+    EXPECT_TRUE (processor->presets.presetModified.load());
     for (int s = 0; s < numKnobSlots; ++s)
         EXPECT_FALSE (processor->lfoBank.getSlot (s).enabled);
     EXPECT_FALSE (editor->getKnobForSlot (1).isLfoActive());
     EXPECT_FALSE (contains (itemTexts (editor->createInfoMenu()), "Clear All Knob LFOs"));
 
     editor->handleInfoMenuResult (TaviAudioProcessorEditor::resetItem);
-    EXPECT_EQ (processor->presetIndex, 0);
-    EXPECT_FALSE (processor->presetModified.load());
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 0);
+    EXPECT_FALSE (processor->presets.presetModified.load());
 
     const auto version = processor->stateVersion.load();
     editor->handleInfoMenuResult (TaviAudioProcessorEditor::mutateItem);
     EXPECT_GT (processor->stateVersion.load(), version);
-    EXPECT_TRUE (processor->presetModified.load());
+    EXPECT_TRUE (processor->presets.presetModified.load());
 
     editor->handleInfoMenuResult (TaviAudioProcessorEditor::saveAsItem);
     EXPECT_TRUE (pill().isNaming());
@@ -338,10 +338,10 @@ TEST_F (EditorWindow, RefreshesFromTheProcessorOnEveryTick)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);
     processBlocks (1, midi);
-    processor->midiTable.dispatchPending (*processor);
+    processor->runHousekeeping();
     editor->timerCallback();
-    EXPECT_EQ (processor->presetIndex, 1);
-    EXPECT_EQ (pill().getPresetName(), processor->factoryPresets[1].name);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 1);
+    EXPECT_EQ (pill().getPresetName(), processor->presets.getFactoryBank()[1].name);
 
     processor->setParameterPlain (ParamIDs::mode, 3.0f, false);
     processor->setParameterPlain (ParamIDs::bypass, 1.0f, false);

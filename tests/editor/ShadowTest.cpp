@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
-#include "editor/MelatoninBlur.h"
-#include "editor/MelatoninShadows.h"
+#include "melatonin/MelatoninBlur.h"
+#include "melatonin/MelatoninShadows.h"
 #include "editor/ThemeSurfaces.h"
 
 using namespace Tavi;

@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "editor/MelatoninShadows.h"
+#include "melatonin/MelatoninShadows.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeLogo.h"
 #include "editor/ThemeSurfaces.h"

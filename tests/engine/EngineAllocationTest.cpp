@@ -78,10 +78,13 @@ TEST (EngineAllocation, ProcessNeverAllocates)
                             for (int ch = 0; ch < channels; ++ch)
                                 buffer.copyFrom (ch, 0, ch == 0 ? input.left.data() : input.right.data(), 512);
 
+                            // Half the settings start from a reset engine, half switch over from
+                            // the last setting, through its fades and glides.
                             Testing::ScopedAllocationCounter counter;
                             for (int block = 0; block < 3; ++block)
                                 rig.process (buffer);
-                            rig.engine.reset();
+                            if (flags)
+                                rig.engine.reset();
                             ASSERT_EQ (counter.getCount(), 0) << "mode " << mode << ", dual " << dual << ", mono bass " << monoBass
                                                               << ", air " << air << ", flags " << flags << ", channels " << channels;
                         }

@@ -49,7 +49,7 @@ struct EngineRig
 
     void process (juce::AudioBuffer<float>& buffer)
     {
-        engine.process (buffer, settings, bpm, isPlaying, ppq, readout);
+        engine.process (buffer, settings, { bpm, isPlaying, ppq }, readout);
     }
 
     // Runs silence until every ramp has reached the current settings, then clears the

@@ -296,15 +296,19 @@ TEST (MotionGenerator, StepJumpsBetweenEighthsAndGlides)
         const auto held = rig.positionAfter (9600, 1);
         expectNear (held, c.before, 1.0e-4f, c.what);
 
+        // The host jumps: the rendered position glides onto the new path within 20 ms, and the
+        // path itself glides to the next point with its 16 ms time constant.
         rig.ppq = 0.126;
-        const auto oneStep = rig.positionAfter (1, 1);
         const float kG = 1.0f - std::exp (-1.0f / (48000.0f * 0.016f));
-        EXPECT_NEAR (oneStep.x, held.x + (c.after.x - held.x) * kG, 1.0e-6f) << c.what;
-        EXPECT_NEAR (oneStep.y, held.y + (c.after.y - held.y) * kG, 1.0e-6f) << c.what;
-
-        // 16 ms time constant: after 768 samples about 1/e of the way is left.
-        const auto glided = rig.positionAfter (767, 1);
-        EXPECT_NEAR ((glided.x - c.after.x) / (held.x - c.after.x), std::exp (-1.0f), 0.01f) << c.what;
+        int done = 0;
+        for (const int samples : { 960, 1536, 2400 })
+        {
+            const auto glided = rig.positionAfter (samples - done, 1);
+            done = samples;
+            const float left = std::pow (1.0f - kG, (float) samples);
+            EXPECT_NEAR (glided.x, c.after.x + (held.x - c.after.x) * left, 2.0e-4f) << c.what << " after " << samples;
+            EXPECT_NEAR (glided.y, c.after.y + (held.y - c.after.y) * left, 2.0e-4f) << c.what << " after " << samples;
+        }
         expectNear (rig.positionAfter (9600, 1), c.after, 1.0e-4f, c.what);
     }
 }

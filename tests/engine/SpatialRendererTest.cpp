@@ -1,5 +1,7 @@
 #include "EngineRig.h"
 
+#include "engine/OutputStage.h"
+
 #include <gtest/gtest.h>
 
 namespace Tavi::EngineTesting
@@ -140,8 +142,9 @@ TEST (SpatialRenderer, DopplerShiftsPitchOnlyWhileTheDistanceChanges)
     EXPECT_NEAR (measure (true), 990.0, 0.5) << "growing radius";
 }
 
-TEST (SpatialRenderer, MixZeroAndBypassGiveTheInputBackExactly)
+TEST (SpatialRenderer, MixZeroAndBypassGiveTheInputBackExactlyAtAnyLevel)
 {
+    for (const float level : { 0.99f, 4.0f })
     for (const bool dual : { false, true })
     {
         EngineRig rig;
@@ -154,10 +157,10 @@ TEST (SpatialRenderer, MixZeroAndBypassGiveTheInputBackExactly)
         rig.settings.mix = 0.0f;
         rig.settle();
 
-        const auto input = noise (9600, 0.9f);
+        const auto input = noise (9600, level);
         auto out = rig.render (input);
-        EXPECT_EQ (out.left, input.left) << "mix 0, dual " << dual;
-        EXPECT_EQ (out.right, input.right) << "mix 0, dual " << dual;
+        EXPECT_EQ (out.left, input.left) << "mix 0, dual " << dual << ", level " << level;
+        EXPECT_EQ (out.right, input.right) << "mix 0, dual " << dual << ", level " << level;
 
         // Fully wet, then bypass: a 15 ms cross-fade back to the input, which then comes back exactly.
         rig.settings.mix = 1.0f;
@@ -167,8 +170,8 @@ TEST (SpatialRenderer, MixZeroAndBypassGiveTheInputBackExactly)
         EXPECT_NE (out.left[100], input.left[100]) << "still fading";
         for (size_t i = 720; i < input.left.size(); ++i)
         {
-            ASSERT_EQ (out.left[i], input.left[i]) << "bypassed after 15 ms, sample " << i;
-            ASSERT_EQ (out.right[i], input.right[i]) << "bypassed after 15 ms, sample " << i;
+            ASSERT_EQ (out.left[i], input.left[i]) << "bypassed after 15 ms, sample " << i << ", level " << level;
+            ASSERT_EQ (out.right[i], input.right[i]) << "bypassed after 15 ms, sample " << i << ", level " << level;
         }
     }
 }
@@ -267,61 +270,83 @@ TEST (SpatialRenderer, DistanceAirAddsLateReflectionsOnly)
     EXPECT_LT (energy (wet.left, 24000), 1.0e-6 * energy (wet.left, 500, 5000));
 }
 
-TEST (SpatialRenderer, DistanceAirFreezesWhileOffAndResumes)
+TEST (SpatialRenderer, DistanceAirFadesOutAndStartsAgainFromSilence)
 {
     StillSourceRig rig (0.0f, 1.0f, 0.0f, 0.0f);
     rig.settings.air = 1.0f;
     rig.settle();
     rig.render (impulse (2400));
 
+    // Air to 0: its 30 ms ramp, then the network's 20 ms fade-out, then nothing.
     rig.settings.air = 0.0f;
-    const auto off = rig.render (Stereo { std::vector<float> (4800), std::vector<float> (4800) });
+    const Stereo silence { std::vector<float> (4800), std::vector<float> (4800) };
+    const auto off = rig.render (silence);
     EXPECT_GT (energy (off.left, 0, 1000), 0.0) << "rings on while air ramps down";
-    EXPECT_EQ (energy (off.left, 1500), 0.0) << "frozen once air is 0";
+    EXPECT_GT (energy (off.left, 1440, 2400), 0.0) << "and while the output fades";
+    EXPECT_EQ (energy (off.left, 2400), 0.0) << "silent once faded";
 
+    // Air back: the old ring does not come back.
     rig.settings.air = 1.0f;
-    const auto back = rig.render (Stereo { std::vector<float> (4800), std::vector<float> (4800) });
-    EXPECT_GT (energy (back.left, 0, 1000), 0.0) << "the frozen ring resumes";
+    const auto back = rig.render (silence);
+    EXPECT_EQ (energy (back.left), 0.0);
+    EXPECT_EQ (energy (back.right), 0.0);
 }
 
-TEST (SpatialRenderer, SoftLimitBendsOnlyAboveTheThreshold)
+TEST (SpatialRenderer, SoftLimitIsTheIdentityUpToTheKneeThenRisesToFullScale)
 {
-    struct Case
+    // The curve itself: identity to 0.98, continuous with slope 1 there, rising, never above 1.
+    float previousX = 0.0f, previous = 0.0f;
+    for (int i = 0; i <= 200000; ++i)
     {
-        float input, expected;
-    };
-    const Case cases[] {
-        { 0.99f, 1.02f * std::tanh (0.95f * 0.99f) },
-        { -0.99f, -1.02f * std::tanh (0.95f * 0.99f) },
-        { 0.98f, 0.98f },
-        { 4.0f, 1.02f * std::tanh (0.95f * 4.0f) },
-    };
-    for (const auto& c : cases)
-    {
-        EngineRig rig;
-        rig.settings.mix = 0.0f;
-        rig.settle();
-        const auto out = rig.render (Stereo { std::vector<float> (512, c.input), std::vector<float> (512, c.input) });
-        EXPECT_FLOAT_EQ (out.left[300], c.expected) << c.input;
-        EXPECT_FLOAT_EQ (out.right[300], c.expected) << c.input;
+        const float x = (float) i * 5.0e-5f; // 0 ... 10
+        const float y = OutputStage::softLimit (x);
+        if (x <= 0.98f)
+        {
+            ASSERT_EQ (y, x) << x;
+        }
+        ASSERT_GE (y, previous) << x;
+        ASSERT_LE (y - previous, (x - previousX) * 1.0001f) << "no jump at " << x;
+        ASSERT_LE (y, 1.0f) << x;
+        ASSERT_EQ (OutputStage::softLimit (-x), -y) << x;
+        previousX = x;
+        previous = y;
     }
-    EXPECT_NEAR (1.02f * std::tanh (0.95f * 0.99f), 0.750f, 0.001f);
+    EXPECT_NEAR (OutputStage::softLimit (0.99f), 0.98f + 0.02f * std::tanh (0.5f), 1.0e-6f);
+    EXPECT_EQ (OutputStage::softLimit (1.0e30f), 1.0f);
 
-    // Heavy settings and a very loud input stay below 1.02.
-    EngineRig rig;
-    rig.settings.mode = 0;
-    rig.settings.freeHz = 5.0f;
-    rig.settings.depth = 1.0f;
-    rig.settings.doppler = 1.0f;
-    rig.settings.air = 1.0f;
-    rig.settings.monoBassHz = 110.0f;
-    rig.settings.dualMode = true;
-    const auto out = rig.render (noise (48000, 8.0f));
+    // A tone rising through the knee, fully wet: its cycle peaks never drop and never pass 1.
+    StillSourceRig rig (0.0f, 1.0f, 0.0f, 0.0f);
+    const int length = 96000;
+    Stereo ramp { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    for (int i = 0; i < length; ++i)
+        ramp.left[(size_t) i] = ramp.right[(size_t) i] = (float) (3.0 * i / length * std::sin (2.0 * M_PI * 100.0 * i / defaultSampleRate));
+    const auto out = rig.render (ramp);
+    float lastPeak = 0.0f;
+    for (size_t start = 480; start + 480 <= out.left.size(); start += 480)
+    {
+        const float peak = *std::max_element (out.left.begin() + (std::ptrdiff_t) start, out.left.begin() + (std::ptrdiff_t) start + 480);
+        ASSERT_GE (peak, lastPeak) << "cycle from " << start;
+        ASSERT_LE (peak, 1.0f) << "cycle from " << start;
+        lastPeak = peak;
+    }
+    EXPECT_GT (lastPeak, 0.999f) << "the tone reached far into the knee";
+
+    // Heavy settings and a very loud input stay within full scale.
+    EngineRig heavy;
+    heavy.settings.mode = 0;
+    heavy.settings.freeHz = 5.0f;
+    heavy.settings.depth = 1.0f;
+    heavy.settings.doppler = 1.0f;
+    heavy.settings.air = 1.0f;
+    heavy.settings.monoBassHz = 110.0f;
+    heavy.settings.dualMode = true;
+    heavy.settle();
+    const auto loud = heavy.render (noise (48000, 8.0f));
     float peak = 0.0f;
-    for (size_t i = 0; i < out.left.size(); ++i)
-        peak = std::max ({ peak, std::abs (out.left[i]), std::abs (out.right[i]) });
-    EXPECT_LT (peak, 1.02f);
-    EXPECT_GT (peak, 0.9f);
+    for (size_t i = 0; i < loud.left.size(); ++i)
+        peak = std::max ({ peak, std::abs (loud.left[i]), std::abs (loud.right[i]) });
+    EXPECT_LE (peak, 1.0f);
+    EXPECT_GT (peak, 0.98f);
 }
 
 TEST (SpatialRenderer, PeaksHoldAndDecay)
@@ -439,10 +464,13 @@ TEST (SpatialEngine, SampleRateAndBufferSizes)
         { 88200.0, 88200.0, 8192, { 856, 1349, 2037, 2902 } },
         { 96000.0, 96000.0, 8192, { 931, 1469, 2218, 3158 } },
         { 192000.0, 192000.0, 16384, { 1862, 2938, 4435, 6317 } },
-        { 8000.0, 48000.0, 4096, { 466, 734, 1109, 1579 } },
-        { 0.0, 48000.0, 4096, { 466, 734, 1109, 1579 } },
+        { 384000.0, 384000.0, 32768, { 3725, 5875, 8870, 12634 } },
+        { 8000.0, 8000.0, 1024, { 78, 122, 185, 263 } },
         { 8001.0, 8001.0, 1024, { 78, 122, 185, 263 } },
-        { 2000.0, 48000.0, 4096, { 466, 734, 1109, 1579 } },
+        { 2000.0, 8000.0, 1024, { 78, 122, 185, 263 } },     // below the range: its lower end
+        { 0.0, 8000.0, 1024, { 78, 122, 185, 263 } },
+        { 768000.0, 384000.0, 32768, { 3725, 5875, 8870, 12634 } }, // above: its upper end
+        { std::numeric_limits<double>::quiet_NaN(), 48000.0, 4096, { 466, 734, 1109, 1579 } },
     };
     for (const auto& c : cases)
     {
@@ -452,6 +480,32 @@ TEST (SpatialEngine, SampleRateAndBufferSizes)
         EXPECT_EQ (engine.getDelayLineSize(), c.lineSize) << c.requested;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ (engine.getReflectionLength (i), c.reflections[i]) << c.requested << " line " << i;
+    }
+}
+
+TEST (SpatialEngine, EveryRateRunsAsItself)
+{
+    // A free 1 Hz ORBIT circles once a second at the edges of the range, and the renderer's
+    // delays are in milliseconds there too: a centred source with no doppler is 2 ms (and the
+    // read's 2.5 samples) late.
+    for (const double fs : { 8000.0, 384000.0 })
+    {
+        EngineRig rig (fs);
+        rig.settings.mode = 0;
+        rig.settle ((int) fs / 2);
+        const auto quarter = rig.positionAfter ((int) fs / 4, (int) fs / 100);
+        EXPECT_NEAR (quarter.x, 1.0f, 1.0e-3f) << fs;
+        EXPECT_NEAR (quarter.y, 0.0f, 1.0e-3f) << fs;
+        const auto whole = rig.positionAfter ((int) fs * 3 / 4, (int) fs / 100);
+        EXPECT_NEAR (whole.x, 0.0f, 1.0e-3f) << fs;
+        EXPECT_NEAR (whole.y, 1.0f, 1.0e-3f) << fs;
+
+        EngineRig still (fs);
+        still.settings.manualY = 0.0f;
+        still.settle ((int) fs / 2);
+        const auto out = still.render (impulse ((int) fs / 20));
+        const double delay = centroid (out.left);
+        EXPECT_NEAR (delay / fs, 0.002 + 2.5 / fs, 2.0e-5) << fs;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "formats/clap/ClapParamIds.h"
 #include "formats/clap/ClapPlayHead.h"
 #include "plugin/HostTransport.h"
-#include "plugin/ParameterLayout.h"
+#include "params/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -114,12 +114,12 @@ TEST (ClapPlayHead, FeedsTheProcessorsTransportReading)
         const char* name;
         bool hasTransport;
         clap_event_transport_t transport;
-        HostTransport expected;
+        Transport expected;
     };
     const Case cases[] {
         { "no transport", false, {}, { 120.0, false, -1.0 } },
         { "playing", true, transport (all, 96.0, 33.25), { 96.0, true, 33.25 } },
-        { "tempo out of range", true, transport (all, 400.0, 2.0), { 120.0, true, 2.0 } },
+        { "tempo out of range: 120, no position", true, transport (all, 400.0, 2.0), { 120.0, true, -1.0 } },
         { "stopped, no timeline", true, transport (CLAP_TRANSPORT_HAS_TEMPO, 140.0, 5.0), { 140.0, false, -1.0 } },
     };
 
@@ -128,8 +128,8 @@ TEST (ClapPlayHead, FeedsTheProcessorsTransportReading)
         SCOPED_TRACE (c.name);
         ClapPlayHead head;
         head.setTransport (c.hasTransport ? &c.transport : nullptr);
-        const auto t = HostTransport::read (&head);
-        EXPECT_DOUBLE_EQ (t.bpm, c.expected.bpm);
+        const auto t = readHostTransport (&head);
+        EXPECT_DOUBLE_EQ (t.bpm(), c.expected.bpm());
         EXPECT_EQ (t.isPlaying, c.expected.isPlaying);
         EXPECT_DOUBLE_EQ (t.ppqPosition, c.expected.ppqPosition);
     }

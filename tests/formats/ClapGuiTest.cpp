@@ -78,6 +78,24 @@ namespace
         Display* display = nullptr;
         Window window = 0;
     };
+
+    // Counts the X errors of every connection in the process (the editor's included) while it lives.
+    struct XErrorCounter
+    {
+        XErrorCounter() { previous = XSetErrorHandler (&XErrorCounter::count); }
+        ~XErrorCounter() { XSetErrorHandler (previous); }
+
+        static int count (Display*, XErrorEvent* e)
+        {
+            ++errors;
+            lastCode = e->error_code;
+            return 0;
+        }
+
+        static inline int errors = 0;
+        static inline int lastCode = 0;
+        XErrorHandler previous = nullptr;
+    };
 } // namespace
 
 class ClapGui : public ClapPluginFixture
@@ -153,6 +171,10 @@ TEST_F (ClapGui, EmbedsTheEditorInTheHostWindowAndRunsItFromTheHostLoop)
 
     activate();
     ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    // After the editor opened its X connection (and set its own handler): on this server no window
+    // manager ever ran, so the window-manager atoms do not exist and must not be used.
+    XErrorCounter::errors = 0;
+    XErrorCounter xErrors;
     ASSERT_TRUE (gui->set_size (plugin, 780, 610));
     clap_window_t window {};
     window.api = CLAP_WINDOW_API_X11;
@@ -216,6 +238,7 @@ TEST_F (ClapGui, EmbedsTheEditorInTheHostWindowAndRunsItFromTheHostLoop)
     gui->destroy (plugin);
     host.pump (std::chrono::milliseconds (50));
     EXPECT_TRUE (frame.children().empty());
+    EXPECT_EQ (XErrorCounter::errors, 0) << "the last X error's code: " << XErrorCounter::lastCode;
 }
 
 } // namespace Tavi::Testing

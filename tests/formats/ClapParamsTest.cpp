@@ -43,7 +43,8 @@ TEST_F (ClapParams, ListsTheSixteenParametersWithStableIdsRangesAndDefaults)
         EXPECT_NEAR (info.default_value, c.def, 1e-5);
         EXPECT_EQ ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, c.stepped);
         EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
-        EXPECT_EQ (info.flags & (CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_READONLY | CLAP_PARAM_IS_HIDDEN), 0u);
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_BYPASS) != 0, c.id == 16) << "the host's bypass is the bypass parameter";
+        EXPECT_EQ (info.flags & (CLAP_PARAM_IS_READONLY | CLAP_PARAM_IS_HIDDEN), 0u);
         EXPECT_NEAR (valueOf (c.id), c.def, 1e-5);
     }
 
@@ -84,8 +85,36 @@ TEST_F (ClapParams, TextConversionsRoundTripThroughTheFrameworkTexts)
     }
 }
 
+// Every text the plug-in shows reads back as a value that shows the same text: every step of a
+// stepped parameter, and a fine grid across each continuous one.
+TEST_F (ClapParams, EveryValueTextReadsBackToTheSameText)
+{
+    for (uint32_t i = 0; i < params->count (plugin); ++i)
+    {
+        clap_param_info_t info {};
+        ASSERT_TRUE (params->get_info (plugin, i, &info));
+        const bool stepped = (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
+        const int points = stepped ? (int) (info.max_value - info.min_value) : 1000;
+        for (int k = 0; k <= points; ++k)
+        {
+            const double value = info.min_value + (info.max_value - info.min_value) * k / points;
+            char text[128] {}, again[128] {};
+            ASSERT_TRUE (params->value_to_text (plugin, info.id, value, text, sizeof (text)));
+            double back = -99;
+            ASSERT_TRUE (params->text_to_value (plugin, info.id, text, &back)) << info.name << ": " << text;
+            ASSERT_TRUE (params->value_to_text (plugin, info.id, back, again, sizeof (again)));
+            ASSERT_STREQ (again, text) << info.name << " at " << value;
+            if (stepped)
+            {
+                ASSERT_EQ (back, value) << info.name;
+            }
+        }
+    }
+}
+
 TEST_F (ClapParams, TextToValueReadsTypedTextAndRefusesNonsense)
 {
+    const std::string longText (2000, '1');
     struct Case
     {
         clap_id id;
@@ -100,6 +129,10 @@ TEST_F (ClapParams, TextToValueReadsTypedTextAndRefusesNonsense)
         { ClapIds::sync, "off", true, 0 },         { ClapIds::sync, "maybe", false, 0 },
         { ClapIds::radius, "wide", false, 0 },     { ClapIds::radius, "", false, 0 },
         { 999, "1", false, 0 },
+        // Malformed UTF-8 (the framework's string functions read past its end) and very long text.
+        { ClapIds::sync, "o\xf0", false, 0 },    { ClapIds::freeHz, "3\xc3", false, 0 },
+        { ClapIds::mix, "\x80\x80", false, 0 },   { ClapIds::freeHz, "nan.5 Hz", false, 0 },
+        { ClapIds::freeHz, longText.c_str(), false, 0 },
     };
 
     for (const auto& c : cases)

@@ -59,7 +59,7 @@ protected:
 namespace ClapIds
 {
     inline constexpr clap_id mode = 1, sync = 2, syncRate = 3, freeHz = 4, radius = 5, monoBassHz = 9, mix = 10,
-                             manualX = 14, bypass = 16;
+                             manualX = 14, manualY = 15, bypass = 16;
 }
 
 } // namespace Tavi::Testing

@@ -1,5 +1,8 @@
 #include "formats/ClapPluginFixture.h"
+#include "formats/ClapTestStreams.h"
+#include "modulation/MidiMapping.h"
 #include "plugin/TaviAudioProcessor.h"
+#include "presets/UntrustedXml.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,41 +13,16 @@ namespace Tavi::Testing
 
 namespace
 {
-    // A host stream over a byte vector, moving at most `step` bytes per call; -1 makes it fail.
-    struct Stream
+    // A state of the processor's own with a root attribute that takes it past the cap.
+    std::vector<char> stateAboveTheCap()
     {
-        std::vector<char> bytes;
-        size_t position = 0;
-        int64_t step = 1 << 20;
-
-        clap_ostream_t output()
-        {
-            return { this, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
-                     {
-                         auto& self = *static_cast<Stream*> (s->ctx);
-                         if (self.step < 0)
-                             return -1;
-                         const auto n = std::min<uint64_t> (size, (uint64_t) self.step);
-                         self.bytes.insert (self.bytes.end(), (const char*) data, (const char*) data + n);
-                         return (int64_t) n;
-                     } };
-        }
-
-        clap_istream_t input()
-        {
-            return { this, [] (const clap_istream_t* s, void* data, uint64_t size) -> int64_t
-                     {
-                         auto& self = *static_cast<Stream*> (s->ctx);
-                         if (self.step < 0)
-                             return -1;
-                         const auto n = std::min<uint64_t> ({ size, (uint64_t) self.step, self.bytes.size() - self.position });
-                         if (n > 0)
-                             std::memcpy (data, self.bytes.data() + self.position, n);
-                         self.position += n;
-                         return (int64_t) n;
-                     } };
-        }
-    };
+        TaviAudioProcessor processor;
+        auto tree = processor.copyParameterState();
+        tree.setProperty ("junk", juce::String::repeatedString ("x", maxHostStateBytes), nullptr);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), block);
+        return { (const char*) block.getData(), (const char*) block.getData() + block.getSize() };
+    }
 } // namespace
 
 class ClapState : public ClapPluginFixture
@@ -66,7 +44,7 @@ protected:
 
     std::vector<char> save (int64_t step = 1 << 20)
     {
-        Stream s;
+        ClapByteStream s;
         s.step = step;
         const auto out = s.output();
         EXPECT_TRUE (state->save (plugin, &out));
@@ -75,7 +53,7 @@ protected:
 
     bool load (std::vector<char> bytes, int64_t step = 1 << 20)
     {
-        Stream s { std::move (bytes), 0, step };
+        ClapByteStream s { std::move (bytes), 0, step };
         const auto in = s.input();
         return state->load (plugin, &in);
     }
@@ -138,7 +116,7 @@ TEST_F (ClapState, BrokenStreamsAndBytesChangeNothing)
 {
     setFromHost (ClapIds::radius, 0.55);
 
-    Stream failing;
+    ClapByteStream failing;
     failing.step = -1;
     const auto out = failing.output();
     EXPECT_FALSE (state->save (plugin, &out));
@@ -153,14 +131,128 @@ TEST_F (ClapState, BrokenStreamsAndBytesChangeNothing)
     const Case cases[] {
         { "empty", {}, 64, false },
         { "read error", { 'V', 'C', '2', '!' }, -1, false },
-        { "garbage", std::vector<char> (300, 'x'), 64, true },
-        { "truncated header", { 'V', 'C', '2', '!', 10 }, 64, true },
+        { "garbage", std::vector<char> (300, 'x'), 64, false },
+        { "truncated header", { 'V', 'C', '2', '!', 10 }, 64, false },
+        { "a state above the cap", stateAboveTheCap(), 4096, false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (load (c.bytes, c.step), c.accepted);
         EXPECT_NEAR (valueOf (ClapIds::radius), 0.55, 1e-6);
+    }
+}
+
+namespace
+{
+    // The state of an in-process processor with this radius and one controller mapped to Radius.
+    std::vector<char> stateWithMapping (float radius, int controller)
+    {
+        TaviAudioProcessor processor;
+        processor.setParameterPlain ("radius", radius, false);
+        juce::ValueTree mappings ("MidiMappings");
+        juce::ValueTree map ("Map");
+        map.setProperty ("src", 0, nullptr);
+        map.setProperty ("ch", 1, nullptr);
+        map.setProperty ("num", controller, nullptr);
+        map.setProperty ("kind", (int) MidiTargetKind::Radius, nullptr);
+        mappings.appendChild (map, nullptr);
+        processor.midiTable.readMappingsTree (mappings);
+
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return { (const char*) block.getData(), (const char*) block.getData() + block.getSize() };
+    }
+
+    // The controller mapped to Radius in a saved state, or -1.
+    int radiusController (const std::vector<char>& state)
+    {
+        TaviAudioProcessor processor;
+        processor.setStateInformation (state.data(), (int) state.size());
+        const auto mapping = processor.midiTable.findMappingFor ((int) MidiTargetKind::Radius, 0);
+        return mapping.has_value() ? mapping->number : -1;
+    }
+} // namespace
+
+class ClapStateContext : public ClapState
+{
+protected:
+    void SetUp() override
+    {
+        ClapState::SetUp();
+        context = host.extension<clap_plugin_state_context_t> (CLAP_EXT_STATE_CONTEXT);
+        ASSERT_NE (context, nullptr);
+    }
+
+    std::vector<char> saveFor (uint32_t type)
+    {
+        ClapByteStream s;
+        const auto out = s.output();
+        EXPECT_TRUE (context->save (plugin, &out, type));
+        return s.bytes;
+    }
+
+    bool loadFor (uint32_t type, std::vector<char> bytes)
+    {
+        ClapByteStream s { std::move (bytes), 0, 1000 };
+        const auto in = s.input();
+        return context->load (plugin, &in, type);
+    }
+
+    const clap_plugin_state_context_t* context = nullptr;
+};
+
+TEST_F (ClapStateContext, EveryContextSavesTheStateBytesAndRoundTrips)
+{
+    ASSERT_TRUE (load (stateWithMapping (0.35f, 21)));
+    setFromHost (ClapIds::mode, 4);
+    const auto plain = save();
+
+    for (const uint32_t type : { CLAP_STATE_CONTEXT_FOR_PRESET, CLAP_STATE_CONTEXT_FOR_DUPLICATE, CLAP_STATE_CONTEXT_FOR_PROJECT })
+    {
+        SCOPED_TRACE (type);
+        const auto bytes = saveFor (type);
+        EXPECT_EQ (bytes, plain);
+
+        setFromHost (ClapIds::mode, 1);
+        ASSERT_TRUE (loadFor (type, bytes));
+        EXPECT_NEAR (valueOf (ClapIds::mode), 4.0, 1e-9);
+        EXPECT_EQ (saveFor (type), bytes);
+    }
+
+    for (const uint32_t unknown : { 0u, 4u })
+    {
+        ClapByteStream s;
+        const auto out = s.output();
+        EXPECT_FALSE (context->save (plugin, &out, unknown));
+        EXPECT_FALSE (loadFor (unknown, plain));
+    }
+}
+
+TEST_F (ClapStateContext, APresetKeepsTheMidiMappingsAProjectOrDuplicateRestoresThem)
+{
+    const auto first = stateWithMapping (0.2f, 21);
+    const auto second = stateWithMapping (0.6f, 74);
+
+    struct Case
+    {
+        uint32_t type;
+        int controllerAfter;
+    };
+    const Case cases[] {
+        { CLAP_STATE_CONTEXT_FOR_PRESET, 21 },
+        { CLAP_STATE_CONTEXT_FOR_DUPLICATE, 74 },
+        { CLAP_STATE_CONTEXT_FOR_PROJECT, 74 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        ASSERT_TRUE (loadFor (CLAP_STATE_CONTEXT_FOR_PROJECT, first));
+        ASSERT_EQ (radiusController (save()), 21);
+
+        ASSERT_TRUE (loadFor (c.type, second));
+        EXPECT_NEAR (valueOf (ClapIds::radius), 0.6, 1e-6) << "the sound comes from the state in every context";
+        EXPECT_EQ (radiusController (save()), c.controllerAfter);
     }
 }
 

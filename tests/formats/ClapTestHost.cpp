@@ -38,6 +38,20 @@ void ClapInputEvents::addParamValue (clap_id id, double value, uint32_t time)
     add (e);
 }
 
+void ClapInputEvents::addParamMod (clap_id id, double amount, uint32_t time, void* cookie)
+{
+    clap_event_param_mod_t e {};
+    e.header = { sizeof (e), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_MOD, 0 };
+    e.param_id = id;
+    e.cookie = cookie;
+    e.note_id = -1;
+    e.port_index = -1;
+    e.channel = -1;
+    e.key = -1;
+    e.amount = amount;
+    add (e);
+}
+
 void ClapInputEvents::addMidi (uint8_t status, uint8_t data1, uint8_t data2, uint32_t time)
 {
     clap_event_midi_t e {};
@@ -289,6 +303,23 @@ const void* CLAP_ABI ClapTestHost::getExtension (const clap_host_t*, const char*
         [] (const clap_host_t*, bool) {},
     };
 
+    static const clap_host_remote_controls_t remoteControls {
+        [] (const clap_host_t* h) { ++of (h).remoteControlChanges; },
+        [] (const clap_host_t*, clap_id) {},
+    };
+
+    static const clap_host_preset_load_t presetLoad {
+        [] (const clap_host_t* h, uint32_t kind, const char* location, const char* key, int32_t, const char* message)
+        {
+            of (h).presetErrors.push_back ({ kind, location != nullptr ? location : "", key != nullptr ? key : "",
+                                             message != nullptr ? message : "" });
+        },
+        [] (const clap_host_t* h, uint32_t kind, const char* location, const char* key)
+        {
+            of (h).presetsLoaded.push_back ({ kind, location != nullptr ? location : "", key != nullptr ? key : "", "" });
+        },
+    };
+
     const std::string name (id != nullptr ? id : "");
     if (name == CLAP_EXT_TIMER_SUPPORT)
         return &timerSupport;
@@ -300,6 +331,10 @@ const void* CLAP_ABI ClapTestHost::getExtension (const clap_host_t*, const char*
         return &state;
     if (name == CLAP_EXT_GUI)
         return &gui;
+    if (name == CLAP_EXT_REMOTE_CONTROLS)
+        return &remoteControls;
+    if (name == CLAP_EXT_PRESET_LOAD)
+        return &presetLoad;
     return nullptr;
 }
 

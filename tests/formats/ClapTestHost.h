@@ -26,6 +26,8 @@ class ClapInputEvents
 {
 public:
     ClapInputEvents();
+    ClapInputEvents (const ClapInputEvents&) = delete; // the list points at its own object
+    ClapInputEvents& operator= (const ClapInputEvents&) = delete;
 
     template <typename Event>
     void add (const Event& event)
@@ -35,6 +37,7 @@ public:
     }
 
     void addParamValue (clap_id id, double value, uint32_t time = 0);
+    void addParamMod (clap_id id, double amount, uint32_t time = 0, void* cookie = nullptr);
     void addMidi (uint8_t status, uint8_t data1, uint8_t data2, uint32_t time = 0);
     void addNote (bool on, int16_t channel, int16_t key, double velocity, uint32_t time = 0);
     void clear() { events.clear(); }
@@ -131,6 +134,19 @@ public:
     int timerCallbacks = 0;
     int fdCallbacks = 0;
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
+    int remoteControlChanges = 0;
+
+    // What the plug-in reported of a preset load: the location kind, location and load key
+    // ("" for null), and for an error its message.
+    struct PresetReport
+    {
+        uint32_t kind;
+        std::string location;
+        std::string loadKey;
+        std::string message;
+    };
+    std::vector<PresetReport> presetsLoaded;
+    std::vector<PresetReport> presetErrors;
 
 private:
     static ClapTestHost& of (const clap_host_t* h) { return *static_cast<ClapTestHost*> (h->host_data); }

@@ -33,7 +33,7 @@ namespace
     juce::MemoryBlock makeState()
     {
         Tavi::TaviAudioProcessor p;
-        p.loadFactoryPreset (23, false);
+        p.presets.loadFactoryPreset (23, false);
         p.setParameterPlain ("doppler", 0.8f, true);
         p.setParameterPlain ("manualX", -0.3f, true);
         p.knobLocks[2] = true;

@@ -22,3 +22,18 @@ TEST (Jalv, RunsTheLv2BuildHeadlessAndSelectsAFactoryPreset)
     EXPECT_TRUE (output.contains ("Portal Time-Warp")) << output;
     EXPECT_FALSE (output.containsIgnoreCase ("error")) << output;
 }
+
+TEST (Jalv, KeepsRunningWhenItsXServerStops)
+{
+    // No editor is open, so the plug-in holds no X connection: jalv must outlive its X server and
+    // still answer commands.
+    ::setenv ("LV2_PATH", juce::File (TAVI_LV2_PATH).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    const juce::String script = "(echo monitors; sleep 0.5) | '" TAVI_SOURCE_DIR "/tests/formats/run-jalv-losing-x.sh' " TAVI_LV2_URI;
+    juce::ChildProcess jalv;
+    ASSERT_TRUE (jalv.start (juce::StringArray { "sh", "-c", script }));
+    const auto output = jalv.readAllProcessOutput();
+    ASSERT_TRUE (jalv.waitForProcessToFinish (60000));
+    EXPECT_EQ (jalv.getExitCode(), 0u) << output;
+    EXPECT_FALSE (output.contains ("X connection")) << output;
+    EXPECT_TRUE (output.fromFirstOccurrenceOf ("x server stopped", false, false).contains ("tavi_radius")) << output;
+}

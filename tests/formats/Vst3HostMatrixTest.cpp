@@ -61,7 +61,7 @@ TEST (Vst3HostMatrix, EveryProgramSelectsAndRendersLikeTheProcessorItself)
         EXPECT_EQ (instance->getCurrentProgram(), program);
 
         Tavi::TaviAudioProcessor local;
-        local.loadFactoryPreset (program, false);
+        local.presets.loadFactoryPreset (program, false);
 
         const auto input = makeTestSignal ((int) rate / 4, rate, program);
         auto hosted = input;
@@ -135,7 +135,7 @@ TEST (Vst3HostMatrix, StateSavedInOneInstanceRendersTheSameInAnother)
     const auto pluginState = componentState (*first);
     Tavi::TaviAudioProcessor local;
     local.setStateInformation (pluginState.getData(), (int) pluginState.getSize());
-    EXPECT_EQ (local.presetIndex, 12);
+    EXPECT_EQ (local.presets.getIdentity().presetIndex, 12);
     EXPECT_NEAR (local.makeEngineSettings().doppler, 0.9f, 1e-6f);
     EXPECT_NEAR (local.makeEngineSettings().manualX, -0.6f, 1e-6f);
 }

@@ -8,7 +8,7 @@ using namespace Tavi;
 
 namespace
 {
-    juce::File favouritesFile() { return TaviAudioProcessor::getAppDataFolder().getChildFile ("favorites.txt"); }
+    juce::File favouritesFile() { return PresetManager::getAppDataFolder().getChildFile ("favorites.txt"); }
 
     juce::String favouritesBytes()
     {
@@ -58,20 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& p = processor();
     Fuzzing::check (favouritesFile().replaceWithData (data, size), "favourites file written");
 
-    p.loadFavourites();
-    for (const auto& key : p.favourites)
+    p.presets.loadFavourites();
+    for (const auto& key : p.presets.getFavourites())
     {
         Fuzzing::check (key.isNotEmpty() && key == key.trim(), "trimmed key", key);
         Fuzzing::check (! key.containsAnyOf ("\r\n"), "single-line key", key);
     }
 
-    const auto loaded = p.favourites;
-    p.saveFavourites();
-    p.loadFavourites();
-    const auto reloaded = p.favourites;
-    if (reloaded != afterRoundTrip (loaded))
+    const auto loaded = p.presets.getFavourites();
+    p.presets.saveFavourites();
+    p.presets.loadFavourites();
+    const auto reloaded = p.presets.getFavourites();
+    if (reloaded != loaded) // the reader keeps every byte of a key, a leading U+FEFF too
         Fuzzing::fail ("saved favourites load back as the same set", hexOf (loaded) + " / " + hexOf (reloaded));
-    p.saveFavourites();
+    p.presets.saveFavourites();
     const auto saved = favouritesBytes();
 
     // A key that is there (the first) and one that may not be (the bytes' own first line).
@@ -79,11 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                                .upToFirstOccurrenceOf ("\n", false, false);
     for (const auto& key : { reloaded.empty() ? juce::String ("factory:Celestial 360 Orbit") : *reloaded.begin(), firstLine })
     {
-        const bool wasFavourite = p.favourites.count (key) > 0;
-        const bool nowFavourite = p.toggleFavourite (key);
-        Fuzzing::check (key.isEmpty() ? ! nowFavourite : nowFavourite != wasFavourite, "toggle result", key);
-        p.toggleFavourite (key);
-        Fuzzing::check (p.favourites == reloaded, "toggling twice restores the set", key);
+        const bool wasFavourite = p.presets.getFavourites().count (key) > 0;
+        const bool nowFavourite = p.presets.toggleFavourite (key);
+        // A key is stored as given only when it has no surrounding space and no control character.
+        bool usable = key.isNotEmpty() && key == key.trim();
+        for (auto c = key.getCharPointer(); usable && ! c.isEmpty();)
+            if (const auto ch = c.getAndAdvance(); ch < 0x20 || ch == 0x7f)
+                usable = false;
+        Fuzzing::check (usable ? nowFavourite != wasFavourite : ! nowFavourite, "toggle result", key);
+        p.presets.toggleFavourite (key);
+        Fuzzing::check (p.presets.getFavourites() == reloaded, "toggling twice restores the set", key);
         if (key.isNotEmpty())
             Fuzzing::check (favouritesBytes() == saved, "toggling twice restores the file", key);
     }

@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         }
 
         const int version = p.stateVersion.load();
-        p.midiTable.dispatchPending (p);
+        p.runHousekeeping();
         Fuzzing::check (p.stateVersion.load() - version <= 2, "stateVersion moves by the dispatch and Mutate only");
         Fuzzing::check (! p.midiActivity.load(), "dispatch takes the activity flag");
         Fuzzing::checkParameters (p);

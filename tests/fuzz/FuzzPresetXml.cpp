@@ -24,9 +24,9 @@ namespace
             Fuzzing::check (stateOf (p) == before, "a refused preset changes nothing");
             return;
         }
-        Fuzzing::check (! p.presetModified.load(), "a loaded preset is not modified");
+        Fuzzing::check (! p.presets.presetModified.load(), "a loaded preset is not modified");
         Fuzzing::checkProcessor (p);
-        Fuzzing::check (p.applyPresetXml (p.buildPresetXml(), false), "a built preset applies");
+        Fuzzing::check (p.presets.applyPresetXml (p.presets.buildPresetXml(), false), "a built preset applies");
     }
 } // namespace
 
@@ -48,17 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         const auto before = stateOf (p);
         const auto text = juce::String::createStringFromData (data, (int) size); // as files are read
         Fuzzing::checkAcceptedTree (readUntrustedXml (text));
-        checkApplied (p, p.applyPresetXml (text, true), before);
+        checkApplied (p, p.presets.applyPresetXml (text, true), before);
     }
 
-    const auto file = TaviAudioProcessor::getUserPresetFolder().getChildFile (juce::String (presetName) + ".tavipreset");
+    const auto folder = PresetManager::getUserPresetFolder(); // reading creates no folder: the harness makes it
+    Fuzzing::check (folder.createDirectory().wasOk(), "preset folder made");
+    const auto file = folder.getChildFile (juce::String (presetName) + ".tavipreset");
     Fuzzing::check (file.replaceWithData (data, size), "preset file written");
     {
-        p.loadFactoryPreset (3, false);
+        p.presets.loadFactoryPreset (3, false);
         const auto before = stateOf (p);
-        const bool loaded = p.loadUserPreset (presetName, false);
+        const bool loaded = p.presets.loadUserPreset (presetName, false);
         checkApplied (p, loaded, before);
-        Fuzzing::check (loaded == (p.isUserPreset && p.userPresetName == presetName), "user preset fields");
+        const auto identity = p.presets.getIdentity();
+        Fuzzing::check (loaded == (identity.isUserPreset && identity.userPresetName == presetName), "user preset fields");
     }
     file.deleteFile();
     return 0;

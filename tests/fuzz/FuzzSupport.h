@@ -5,7 +5,7 @@
 // crash and keeps the input.
 
 #include "plugin/TaviAudioProcessor.h"
-#include "plugin/UntrustedXml.h"
+#include "presets/UntrustedXml.h"
 #include "TemporaryFolder.h"
 
 #include <juce_events/juce_events.h>
@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 // The entry points libFuzzer calls; each target defines both.
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
@@ -69,6 +71,49 @@ inline void checkAcceptedTree (const juce::ValueTree& tree)
         check (depthOf (tree) <= maxXmlElementDepth, "accepted XML nests too deep");
 }
 
+// libFuzzer's default input length follows the seeds; each target sets one that reaches its
+// caps (a host state's 4 MB and a little more), unless the command line gives -max_len.
+inline void setDefaultMaxLength (int* argc, char*** argv, std::size_t bytes)
+{
+    static std::vector<std::string> storage;
+    static std::vector<char*> arguments;
+    for (int i = 1; i < *argc; ++i)
+        if (std::string ((*argv)[i]).rfind ("-max_len=", 0) == 0)
+            return;
+    arguments.assign (*argv, *argv + *argc);
+    storage.push_back ("-max_len=" + std::to_string (bytes));
+    arguments.insert (arguments.begin() + 1, storage.back().data());
+    arguments.push_back (nullptr);
+    *argc = (int) arguments.size() - 1;
+    *argv = arguments.data();
+}
+
+inline void checkFinite (const float* samples, int numSamples, const char* what)
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! (std::isfinite (samples[i]) && std::abs (samples[i]) <= 4.0f))
+            fail (what, juce::String (samples[i]) + " at " + juce::String (i));
+}
+
+// A state a plug-in format saved: the processor's document, whose every PARAM naming a
+// parameter holds a finite value inside its range (ranges from the reference processor).
+inline void checkSavedDocument (TaviAudioProcessor& reference, const void* data, std::size_t size)
+{
+    const auto tree = readUntrustedXmlFromBinary (data, (int) size);
+    check (tree.hasType ("TaviState"), "saved state is a document of the processor",
+           juce::String ((int) size) + " bytes");
+    for (const auto& child : tree)
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (reference.parameters.getParameter (child["id"].toString()));
+        if (param == nullptr)
+            continue;
+        const auto value = (double) child["value"];
+        const auto& range = param->getNormalisableRange();
+        if (! (std::isfinite (value) && value >= range.start && value <= range.end))
+            fail ("saved parameter value", child["id"].toString() + " = " + child["value"].toString());
+    }
+}
+
 // Every parameter holds a finite value inside its range.
 inline void checkParameters (TaviAudioProcessor& p)
 {
@@ -105,7 +150,8 @@ inline void checkLfoSlots (const TaviAudioProcessor& p)
 
 inline void checkPresetFields (const TaviAudioProcessor& p)
 {
-    check (p.presetIndex >= 0 && p.presetIndex < (int) p.factoryPresets.size(), "preset index");
+    const int presetIndex = p.presets.getIdentity().presetIndex;
+    check (presetIndex >= 0 && presetIndex < (int) p.presets.getFactoryBank().size(), "preset index");
 }
 
 // Renders a few blocks of a sine through the processor: the output stays finite and bounded.
@@ -159,7 +205,7 @@ inline void checkSavedState (TaviAudioProcessor& p, const juce::MemoryBlock& sav
     check (tree.getChildWithName ("KnobLfos").getNumChildren() <= numKnobSlots, "saved slots");
     check (tree.getChildWithName ("MidiMappings").getNumChildren() <= MidiMappingTable::maxMappings, "saved mappings");
     const int index = tree.getProperty ("presetIndex", -1);
-    check (index >= 0 && index < (int) p.factoryPresets.size(), "saved preset index");
+    check (index >= 0 && index < (int) p.presets.getFactoryBank().size(), "saved preset index");
 }
 
 } // namespace Tavi::Fuzzing

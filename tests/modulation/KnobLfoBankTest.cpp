@@ -1,4 +1,5 @@
 #include "modulation/KnobLfoBank.h"
+#include "params/ParameterTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -70,14 +71,16 @@ TEST (KnobLfoBank, PhaseAdvancesByTempoAndBlockLength)
     }
 }
 
-TEST (KnobLfoBank, SampleRateBelowTelephoneBandFallsBackTo48k)
+TEST (KnobLfoBank, SampleRateIsTheNearestSupportedOne)
 {
     KnobLfoBank bank (8000.0);
-    EXPECT_EQ (bank.getSampleRate(), 48000.0);
+    EXPECT_EQ (bank.getSampleRate(), 8000.0);
     bank.setSampleRate (44100.0);
     EXPECT_EQ (bank.getSampleRate(), 44100.0);
     bank.setSampleRate (0.0);
-    EXPECT_EQ (bank.getSampleRate(), 48000.0);
+    EXPECT_EQ (bank.getSampleRate(), 8000.0);
+    bank.setSampleRate (1.0e6);
+    EXPECT_EQ (bank.getSampleRate(), 384000.0);
 }
 
 TEST (KnobLfoBank, DeterministicShapesSwingOverTheirRange)
@@ -350,9 +353,14 @@ TEST (KnobLfoBank, ResetsClearOutputsAndSettings)
 
 TEST (KnobLfoBank, OffsetsMoveEachKnobOverItsTravel)
 {
-    // The parameters' own skewed ranges, for a figure independent of the bank's formula.
-    const juce::NormalisableRange<float> freeHzRange { 0.05f, 12.0f, 0.0f, 0.35f };
-    const juce::NormalisableRange<float> monoBassRange { 0.0f, 300.0f, 0.0f, 0.75f };
+    // The parameters' skewed ranges from the table, through JUCE's own skew arithmetic, for a
+    // figure independent of the bank's formula.
+    const auto rangeOf = [] (const char* id) {
+        const auto& p = *findParameter (id);
+        return juce::NormalisableRange<float> { p.start, p.end, 0.0f, p.skew };
+    };
+    const auto freeHzRange = rangeOf (ParamIDs::freeHz);
+    const auto monoBassRange = rangeOf (ParamIDs::monoBassHz);
 
     struct Case
     {

@@ -45,7 +45,7 @@ namespace
         {
             p.midiTable.processMidiBuffer (bufferOf (messages), atMs);
             p.midiActivity = true;
-            p.midiTable.dispatchPending (p);
+            p.runHousekeeping();
         }
     };
 } // namespace
@@ -66,7 +66,7 @@ TEST_F (MidiDispatch, ValuesReachTheParametersInHostGestures)
     EXPECT_EQ (plainValue (p, ParamIDs::manualY), -1.0f);
     EXPECT_EQ (p.stateVersion, version + 1);
     EXPECT_FALSE (p.midiActivity);
-    EXPECT_TRUE (p.presetModified);
+    EXPECT_TRUE (p.presets.presetModified);
     for (const auto* id : { ParamIDs::monoBassHz, ParamIDs::radius, ParamIDs::manualY })
     {
         EXPECT_EQ (spy.gestureBegins[indexOf (p, id)], 1) << id;
@@ -82,17 +82,17 @@ TEST_F (MidiDispatch, NothingHappensUntilActivityIsFlagged)
     const int version = p.stateVersion;
 
     p.midiTable.processMidiBuffer (bufferOf ({ cc (1, 0) }), t0);
-    p.midiTable.dispatchPending (p);
+    p.runHousekeeping();
     EXPECT_EQ (normalised (p, ParamIDs::mix), 1.0f);
     EXPECT_EQ (p.stateVersion, version);
 
     p.midiActivity = true;
-    p.midiTable.dispatchPending (p);
+    p.runHousekeeping();
     EXPECT_EQ (normalised (p, ParamIDs::mix), 0.0f) << "the pending value waited for the next tick";
     EXPECT_EQ (p.stateVersion, version + 1);
 
     p.midiActivity = true; // activity with empty sets: no refresh
-    p.midiTable.dispatchPending (p);
+    p.runHousekeeping();
     EXPECT_EQ (p.stateVersion, version + 1);
 }
 
@@ -108,7 +108,7 @@ TEST_F (MidiDispatch, ProcessBlockHandsMidiOverAndConsumesIt)
     EXPECT_TRUE (midi.isEmpty());
     EXPECT_TRUE (p.midiActivity);
 
-    p.midiTable.dispatchPending (p);
+    p.runHousekeeping();
     EXPECT_EQ (normalised (p, ParamIDs::doppler), 1.0f);
 }
 
@@ -163,12 +163,12 @@ TEST_F (MidiDispatch, MutateTriggerRunsMutate)
     map ({ { .src = 1, .num = 36, .kind = kindOf (MidiTargetKind::Mutate) } });
     p.setParameterPlain (ParamIDs::bypass, 1.0f, true);
     p.setParameterPlain (ParamIDs::mode, 5.0f, true);
-    p.presetModified = false;
+    p.presets.presetModified = false;
 
     receive ({ juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100) });
     EXPECT_EQ (plainValue (p, ParamIDs::bypass), 0.0f);
     EXPECT_LT (plainValue (p, ParamIDs::mode), 5.0f);
-    EXPECT_TRUE (p.presetModified);
+    EXPECT_TRUE (p.presets.presetModified);
 }
 
 TEST_F (MidiDispatch, LearningAloneRefreshesTheEditor)
@@ -191,17 +191,17 @@ TEST_F (MidiDispatch, PreviousAndNextWrapOverTheFullBank)
     };
 
     press (1);
-    EXPECT_EQ (p.presetIndex, 39);
-    EXPECT_EQ (p.getCurrentPresetName(), "Portal Time-Warp");
+    EXPECT_EQ (p.presets.getIdentity().presetIndex, 39);
+    EXPECT_EQ (p.presets.getCurrentPresetName(), "Portal Time-Warp");
     press (2);
-    EXPECT_EQ (p.presetIndex, 0);
+    EXPECT_EQ (p.presets.getIdentity().presetIndex, 0);
 
-    p.loadFactoryPreset (12, true);
-    ASSERT_TRUE (p.saveUserPreset ("Mine"));
+    p.presets.loadFactoryPreset (12, true);
+    ASSERT_TRUE (p.presets.saveUserPreset ("Mine"));
     press (2);
-    EXPECT_EQ (p.presetIndex, 13) << "steps from the factory index under the user preset";
-    EXPECT_FALSE (p.isUserPreset);
-    EXPECT_FALSE (p.presetModified);
+    EXPECT_EQ (p.presets.getIdentity().presetIndex, 13) << "steps from the factory index under the user preset";
+    EXPECT_FALSE (p.presets.getIdentity().isUserPreset);
+    EXPECT_FALSE (p.presets.presetModified);
 }
 
 TEST_F (MidiDispatch, HandOffUnderAConcurrentAudioThread)
@@ -237,7 +237,7 @@ TEST_F (MidiDispatch, HandOffUnderAConcurrentAudioThread)
     int ticks = 0;
     while (! done)
     {
-        p.midiTable.dispatchPending (p);
+        p.runHousekeeping();
         const auto r = plainValue (p, ParamIDs::radius);
         const auto d = plainValue (p, ParamIDs::depth);
         ASSERT_TRUE (isLegal (r)) << r;
@@ -249,7 +249,7 @@ TEST_F (MidiDispatch, HandOffUnderAConcurrentAudioThread)
         ++ticks;
     }
     audio.join();
-    p.midiTable.dispatchPending (p);
+    p.runHousekeeping();
 
     EXPECT_EQ (radius->getValue(), 1.0f) << "the last value is never lost";
     EXPECT_EQ (depth->getValue(), 0.0f);

@@ -353,3 +353,47 @@ TEST (MidiMappingTable, EditsWhileTheAudioThreadMatchesAndLearns)
     table.readMappingsTree (tree);
     EXPECT_TRUE (table.writeMappingsTree().isEquivalentTo (tree));
 }
+
+TEST (MidiMappingTable, PublishedViewFollowsEveryWrite)
+{
+    // What the editor polls without the lock must equal what the lock guards, after each writer.
+    MidiMappingTable table;
+    const auto expectViewMatches = [&table] (const char* after) {
+        SCOPED_TRACE (after);
+        const auto view = table.getView();
+        const auto entries = table.getEntriesCopy();
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const auto& e = entries[i];
+            const auto& v = view.entries[i];
+            EXPECT_EQ (v.active, e.active) << i;
+            if (e.active)
+                EXPECT_TRUE (v.source == e.source && v.channel == e.channel && v.number == e.number
+                             && v.invert == e.invert && v.target() == e.target()) << i;
+        }
+        EXPECT_EQ (view.learnTarget, table.getLearnTarget());
+        EXPECT_EQ (view.shownTarget, table.getShownTarget());
+        EXPECT_EQ (view.activeCount, activeCount (table));
+        EXPECT_EQ (table.countActiveMappings(), activeCount (table));
+    };
+
+    expectViewMatches ("construction");
+    table.readMappingsTree (mappingsTree ({ { .ch = 3, .num = 1, .kind = radiusKind }, { .num = 2, .kind = depthKind } }));
+    expectViewMatches ("a restore");
+    table.armLearn (mixKind, 0);
+    expectViewMatches ("arming");
+    table.processMidiBuffer (bufferOf ({ cc (9, 40) }), t0);
+    expectViewMatches ("learning on the audio thread");
+    table.toggleInvertFor (radiusKind, 0);
+    expectViewMatches ("inverting");
+    table.removeMappingsFor (depthKind, 0);
+    expectViewMatches ("removing");
+    table.disarmLearn();
+    expectViewMatches ("disarming");
+    table.cancelLearn();
+    expectViewMatches ("cancelling");
+    table.clearAllMappings();
+    expectViewMatches ("clearing");
+    table.readMappingsTree ({});
+    expectViewMatches ("an invalid restore");
+}

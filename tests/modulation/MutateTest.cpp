@@ -167,7 +167,7 @@ TEST_F (Mutate, DrawsInTheFixedOrderAndLocksRemoveDraws)
 TEST_F (Mutate, AllLockedKeepsKnobsAndLfos)
 {
     TaviAudioProcessor p;
-    p.loadFactoryPreset (0, true);
+    p.presets.loadFactoryPreset (0, true);
     p.setParameterPlain (ParamIDs::bypass, 1.0f, true);
     p.setParameterPlain (ParamIDs::mode, 5.0f, true);
     p.lfoBank.setSlot (6, { true, 1, 0, -0.9f, false });
@@ -255,14 +255,14 @@ TEST_F (Mutate, ResultsStayInTheirRanges)
 TEST_F (Mutate, MarksModifiedAndKeepsThePresetIdentity)
 {
     TaviAudioProcessor p;
-    ASSERT_TRUE (p.saveUserPreset ("Base"));
-    p.presetIndex = 3;
+    ASSERT_TRUE (p.presets.saveUserPreset ("Base"));
+    p.presets.setIdentity ({ 3, true, "Base" });
     const int version = p.stateVersion;
 
     p.mutate (true);
-    EXPECT_TRUE (p.presetModified);
+    EXPECT_TRUE (p.presets.presetModified);
     EXPECT_EQ (p.stateVersion, version + 1);
-    EXPECT_EQ (p.presetIndex, 3);
-    EXPECT_TRUE (p.isUserPreset);
-    EXPECT_EQ (p.getCurrentPresetName(), "Base");
+    EXPECT_EQ (p.presets.getIdentity().presetIndex, 3);
+    EXPECT_TRUE (p.presets.getIdentity().isUserPreset);
+    EXPECT_EQ (p.presets.getCurrentPresetName(), "Base");
 }

@@ -19,12 +19,12 @@ protected:
 
     void setSlot (int s, KnobLfoSlot settings) { processor->lfoBank.setSlot (s, settings); }
 
-    void clearModified() { processor->presetModified = false; }
+    void clearModified() { processor->presets.presetModified = false; }
 };
 
 TEST_F (KnobLfoPopover, OpeningEnablesADisabledSlotOnly)
 {
-    processor->loadFactoryPreset (3, true); // no LFOs
+    processor->presets.loadFactoryPreset (3, true); // no LFOs
     KnobLfoSlot stored;
     stored.shape = 3;
     stored.rate = 2;
@@ -46,7 +46,7 @@ TEST_F (KnobLfoPopover, OpeningEnablesADisabledSlotOnly)
     EXPECT_EQ (s.rate, 2);
     EXPECT_FLOAT_EQ (s.depth, -0.5f);
     EXPECT_FALSE (s.bipolar);
-    EXPECT_TRUE (processor->presetModified.load());
+    EXPECT_TRUE (processor->presets.presetModified.load());
     EXPECT_EQ (changes, 1);
     EXPECT_TRUE (editor->getKnobForSlot (4).isLfoActive());
 
@@ -63,7 +63,7 @@ TEST_F (KnobLfoPopover, OpeningEnablesADisabledSlotOnly)
     popover().setVisible (false);
     clearModified();
     openFromKnob (4);
-    EXPECT_FALSE (processor->presetModified.load());
+    EXPECT_FALSE (processor->presets.presetModified.load());
     EXPECT_EQ (changes, 1);
     EXPECT_EQ (slot (4), s);
 
@@ -73,7 +73,7 @@ TEST_F (KnobLfoPopover, OpeningEnablesADisabledSlotOnly)
 
 TEST_F (KnobLfoPopover, ShapeRateAndPolarityEnableTheSlot)
 {
-    processor->loadFactoryPreset (3, true);
+    processor->presets.loadFactoryPreset (3, true);
     openFromKnob (1);
     auto& power = popover().getPowerButton();
 
@@ -103,7 +103,7 @@ TEST_F (KnobLfoPopover, ShapeRateAndPolarityEnableTheSlot)
         EXPECT_TRUE (slot (1).enabled) << c.what;
         EXPECT_TRUE (c.check (slot (1))) << c.what;
         EXPECT_TRUE (power.getToggleState()) << c.what;
-        EXPECT_TRUE (processor->presetModified.load()) << c.what;
+        EXPECT_TRUE (processor->presets.presetModified.load()) << c.what;
         EXPECT_EQ (popover().getDepthKnob().getSlider().isEnabled(), c.refreshes) << c.what;
     }
     EXPECT_EQ (popover().getPolarityButton().getButtonText(), "UNIPOLAR");
@@ -112,7 +112,7 @@ TEST_F (KnobLfoPopover, ShapeRateAndPolarityEnableTheSlot)
 
 TEST_F (KnobLfoPopover, PowerOffZeroesTheOutputAtOnce)
 {
-    processor->loadFactoryPreset (3, true);
+    processor->presets.loadFactoryPreset (3, true);
     KnobLfoSlot fast;
     fast.enabled = true;
     fast.shape = 1;
@@ -148,7 +148,7 @@ TEST_F (KnobLfoPopover, ClearLfoResetsAndCloses)
     press (popover().getClearButton());
     EXPECT_EQ (slot (6), KnobLfoSlot {});
     EXPECT_EQ (processor->lfoBank.getOutput (6), 0.0f);
-    EXPECT_TRUE (processor->presetModified.load());
+    EXPECT_TRUE (processor->presets.presetModified.load());
     EXPECT_FALSE (popover().isVisible());
     EXPECT_FALSE (editor->getKnobForSlot (6).isLfoActive());
 

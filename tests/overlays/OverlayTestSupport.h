@@ -117,7 +117,7 @@ protected:
     }
 
     // Writes a user preset holding the processor's current state.
-    void saveUser (const juce::String& name) { ASSERT_TRUE (processor->saveUserPreset (name)); }
+    void saveUser (const juce::String& name) { ASSERT_TRUE (processor->presets.saveUserPreset (name)); }
 
     ScopedTempHome home;
     std::unique_ptr<TaviAudioProcessor> processor;

@@ -49,39 +49,39 @@ TEST_F (PresetBrowser, RowClicksOnHeartCrossAndName)
 {
     saveUser ("Alpha");
     saveUser ("Beta");
-    processor->loadFactoryPreset (0, true);
+    processor->presets.loadFactoryPreset (0, true);
     editor->openBrowser();
     countChanges();
     ASSERT_EQ (browser().getRows().size(), 42u);
     ASSERT_EQ (browser().getRows()[2].name, "Celestial 360 Orbit");
 
     click (canvas(), { 20.0f, rowY (2) });
-    EXPECT_EQ (processor->favourites.count ("factory:Celestial 360 Orbit"), 1u);
+    EXPECT_EQ (processor->presets.getFavourites().count ("factory:Celestial 360 Orbit"), 1u);
     EXPECT_EQ (browser().getRows().size(), 42u);
     EXPECT_EQ (changes, 1);
 
     click (canvas(), { 120.0f, rowY (3) });
-    EXPECT_EQ (processor->presetIndex, 1);
-    EXPECT_FALSE (processor->isUserPreset);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 1);
+    EXPECT_FALSE (processor->presets.getIdentity().isUserPreset);
     EXPECT_TRUE (browser().isVisible());
     EXPECT_EQ (changes, 2);
 
     // The cross only deletes on a user row; on a factory row the same spot loads it.
     click (canvas(), { (float) canvas().getWidth() - 20.0f, rowY (0) });
-    EXPECT_FALSE (TaviAudioProcessor::getUserPresetFolder().getChildFile ("Alpha.tavipreset").exists());
+    EXPECT_FALSE (PresetManager::getUserPresetFolder().getChildFile ("Alpha.tavipreset").exists());
     EXPECT_EQ (browser().getRows()[0].name, "Beta");
     EXPECT_EQ (browser().getRows().size(), 41u);
     EXPECT_EQ (changes, 3);
 
     click (canvas(), { (float) canvas().getWidth() - 20.0f, rowY (5) });
-    EXPECT_EQ (processor->presetIndex, 4);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 4);
     EXPECT_EQ (browser().getRows().size(), 41u);
 
     // A double-click on a name loads the row and closes the browser.
     const auto row = 7;
     canvas().mouseDown (mouseAt (canvas(), { 120.0f, rowY (row) }, juce::ModifierKeys::leftButtonModifier, 2));
     canvas().mouseDoubleClick (mouseAt (canvas(), { 120.0f, rowY (row) }, {}, 2));
-    EXPECT_EQ (processor->presetIndex, browser().getRows()[row].factoryIndex);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, browser().getRows()[row].factoryIndex);
     EXPECT_FALSE (browser().isVisible());
 }
 
@@ -89,7 +89,7 @@ TEST_F (PresetBrowser, DoubleClickOnTheCrossDeletesOnePresetOnly)
 {
     saveUser ("One");
     saveUser ("Two");
-    processor->loadFactoryPreset (5, true);
+    processor->presets.loadFactoryPreset (5, true);
     editor->openBrowser();
 
     const juce::Point<float> cross { (float) canvas().getWidth() - 20.0f, rowY (0) };
@@ -98,40 +98,40 @@ TEST_F (PresetBrowser, DoubleClickOnTheCrossDeletesOnePresetOnly)
     canvas().mouseDown (mouseAt (canvas(), cross, juce::ModifierKeys::leftButtonModifier, 2));
     canvas().mouseDoubleClick (mouseAt (canvas(), cross, {}, 2));
 
-    EXPECT_EQ (processor->listUserPresets().size(), 1u);
-    EXPECT_EQ (processor->listUserPresets()[0].name, "Two");
-    EXPECT_EQ (processor->presetIndex, 5);
+    EXPECT_EQ (processor->presets.listUserPresets().size(), 1u);
+    EXPECT_EQ (processor->presets.listUserPresets()[0].name, "Two");
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 5);
     EXPECT_TRUE (browser().isVisible());
 
     // A later single press acts normally again.
     click (canvas(), cross);
-    EXPECT_TRUE (processor->listUserPresets().empty());
+    EXPECT_TRUE (processor->presets.listUserPresets().empty());
 }
 
 TEST_F (PresetBrowser, ArrowKeysStopAtTheEndsWhileTheHeaderWraps)
 {
-    processor->loadFactoryPreset (39, true);
+    processor->presets.loadFactoryPreset (39, true);
     editor->openBrowser();
     ASSERT_EQ (browser().getFilter(), BrowserFilter::all);
 
     const auto down = key (juce::KeyPress::downKey), up = key (juce::KeyPress::upKey);
     EXPECT_TRUE (browser().keyPressed (down));
-    EXPECT_EQ (processor->presetIndex, 39);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 39);
     EXPECT_TRUE (browser().getSearchField().keyPressed (up));
-    EXPECT_EQ (processor->presetIndex, 38);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 38);
     EXPECT_TRUE (editor->keyPressed (down)); // the editor hands keys to the open browser
-    EXPECT_EQ (processor->presetIndex, 39);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 39);
     EXPECT_TRUE (editor->keyPressed (down));
-    EXPECT_EQ (processor->presetIndex, 39);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 39);
 
     browser().closeBrowser();
     press (editor->getNextButton());
-    EXPECT_EQ (processor->presetIndex, 0);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 0);
     EXPECT_TRUE (editor->keyPressed (up));
-    EXPECT_EQ (processor->presetIndex, 39);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 39);
     press (editor->getPrevButton());
-    EXPECT_EQ (processor->presetIndex, 38);
-    EXPECT_FALSE (processor->presetModified.load());
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 38);
+    EXPECT_FALSE (processor->presets.presetModified.load());
 }
 
 // Previous/next step through what the browser shows while it shows the current preset among
@@ -139,7 +139,7 @@ TEST_F (PresetBrowser, ArrowKeysStopAtTheEndsWhileTheHeaderWraps)
 TEST_F (PresetBrowser, SteppingFallsBackToTheWholeBankWhenTheCurrentPresetIsHidden)
 {
     // A search hides the current factory preset.
-    processor->loadFactoryPreset (0, true); // "3D & Binaural"
+    processor->presets.loadFactoryPreset (0, true); // "3D & Binaural"
     editor->openBrowser();
     typeSearch ("dual");
     ASSERT_EQ (browser().indexOfCurrentRow(), -1);
@@ -148,47 +148,47 @@ TEST_F (PresetBrowser, SteppingFallsBackToTheWholeBankWhenTheCurrentPresetIsHidd
     EXPECT_TRUE (browser().getSearchField().isEmpty());
     EXPECT_FALSE (browser().getClearButton().isVisible());
     EXPECT_EQ (browser().getFilter(), BrowserFilter::all);
-    EXPECT_FALSE (processor->isUserPreset);
-    EXPECT_EQ (processor->presetIndex, 1);
+    EXPECT_FALSE (processor->presets.getIdentity().isUserPreset);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 1);
 
     // The only user preset, hidden by a search: "User Presets" would hold it alone and reload
     // it for ever; the whole bank moves on to the first factory preset.
     saveUser ("Mine");
-    ASSERT_TRUE (processor->loadUserPreset ("Mine", true));
+    ASSERT_TRUE (processor->presets.loadUserPreset ("Mine", true));
     editor->openBrowser();
     typeSearch ("zzz");
     browser().closeBrowser();
     press (editor->getNextButton());
-    EXPECT_FALSE (processor->isUserPreset);
-    EXPECT_EQ (processor->presetIndex, 0);
+    EXPECT_FALSE (processor->presets.getIdentity().isUserPreset);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 0);
     press (editor->getPrevButton());
-    EXPECT_TRUE (processor->isUserPreset);
-    EXPECT_EQ (processor->getCurrentPresetName(), "Mine");
+    EXPECT_TRUE (processor->presets.getIdentity().isUserPreset);
+    EXPECT_EQ (processor->presets.getCurrentPresetName(), "Mine");
 
     // A search that shows the current preset alone steps through the whole bank as well.
     editor->openBrowser();
     typeSearch ("Mine");
     ASSERT_EQ (browser().getRows().size(), 1u);
     press (editor->getNextButton());
-    EXPECT_EQ (processor->presetIndex, 0);
-    EXPECT_FALSE (processor->isUserPreset);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 0);
+    EXPECT_FALSE (processor->presets.getIdentity().isUserPreset);
     browser().closeBrowser();
 
     // A category that shows the current preset keeps the stepping inside it.
-    processor->loadFactoryPreset (32, true);
+    processor->presets.loadFactoryPreset (32, true);
     editor->openBrowser();
     click (browser(), browser().getSidebarItemBounds (7).getCentre().toFloat());
     browser().closeBrowser();
     press (editor->getNextButton());
-    EXPECT_EQ (processor->factoryPresets[(size_t) processor->presetIndex].category, "Rotary & FX");
+    EXPECT_EQ (processor->presets.getFactoryBank()[(size_t) processor->presets.getIdentity().presetIndex].category, "Rotary & FX");
 
     // A current user preset whose file is gone is in no list: the bank's first row follows.
     saveUser ("Ghost");
-    ASSERT_TRUE (TaviAudioProcessor::getUserPresetFolder().getChildFile ("Ghost.tavipreset").deleteFile());
+    ASSERT_TRUE (PresetManager::getUserPresetFolder().getChildFile ("Ghost.tavipreset").deleteFile());
     press (editor->getNextButton());
     EXPECT_EQ (browser().getFilter(), BrowserFilter::all);
-    EXPECT_TRUE (processor->isUserPreset);
-    EXPECT_EQ (processor->getCurrentPresetName(), "Mine");
+    EXPECT_TRUE (processor->presets.getIdentity().isUserPreset);
+    EXPECT_EQ (processor->presets.getCurrentPresetName(), "Mine");
 }
 
 // An empty list says what hides the presets: the search, within the sidebar entry, or none yet.
@@ -264,7 +264,7 @@ TEST_F (PresetBrowser, SaveRowReturnAndEscape)
     pumpMessages();
     EXPECT_TRUE (browser().isSaveMode());
     EXPECT_FALSE (browser().keyPressed (key (juce::KeyPress::returnKey)));
-    EXPECT_TRUE (processor->listUserPresets().empty());
+    EXPECT_TRUE (processor->presets.listUserPresets().empty());
 
     name.setText ("Night Drive", false);
     name.keyPressed (key (juce::KeyPress::returnKey));
@@ -273,7 +273,7 @@ TEST_F (PresetBrowser, SaveRowReturnAndEscape)
     EXPECT_EQ (browser().getFilter(), BrowserFilter::user);
     ASSERT_EQ (browser().getRows().size(), 1u);
     EXPECT_EQ (browser().getRows()[0].name, "Night Drive");
-    EXPECT_EQ (processor->getCurrentPresetKey(), "user:Night Drive");
+    EXPECT_EQ (processor->presets.getCurrentPresetKey(), "user:Night Drive");
 
     // Escape with the save row open closes the row, a second Escape the browser.
     press (browser().getSaveToggleButton());
@@ -308,17 +308,17 @@ TEST_F (PresetBrowser, FavouritesViewAndItsCount)
 {
     saveUser ("Kept");
     saveUser ("Gone");
-    ASSERT_TRUE (processor->toggleFavourite ("user:Kept"));
-    ASSERT_TRUE (processor->toggleFavourite ("user:Gone"));
-    ASSERT_TRUE (TaviAudioProcessor::getUserPresetFolder().getChildFile ("Gone.tavipreset").deleteFile());
-    processor->loadFactoryPreset (2, true);
+    ASSERT_TRUE (processor->presets.toggleFavourite ("user:Kept"));
+    ASSERT_TRUE (processor->presets.toggleFavourite ("user:Gone"));
+    ASSERT_TRUE (PresetManager::getUserPresetFolder().getChildFile ("Gone.tavipreset").deleteFile());
+    processor->presets.loadFactoryPreset (2, true);
     editor->openBrowser();
 
     // Favouriting in "All Presets" keeps the row where it is.
     const auto row = rowIndexOf ("Breathing Orbit Spiral");
     click (canvas(), { 20.0f, rowY (row) });
     EXPECT_EQ (rowIndexOf ("Breathing Orbit Spiral"), row);
-    EXPECT_EQ (sidebarCount ({ processor->factoryPresets, juce::StringArray ("Kept"), processor->favourites }, 1), 3);
+    EXPECT_EQ (sidebarCount ({ processor->presets.getFactoryBank(), juce::StringArray ("Kept"), processor->presets.getFavourites() }, 1), 3);
 
     click (browser(), browser().getSidebarItemBounds (BrowserFilter::favourites).getCentre().toFloat());
     EXPECT_EQ (browser().getFilter(), BrowserFilter::favourites);
@@ -330,12 +330,12 @@ TEST_F (PresetBrowser, FavouritesViewAndItsCount)
     click (canvas(), { 20.0f, rowY (0) });
     ASSERT_EQ (browser().getRows().size(), 1u);
     EXPECT_EQ (browser().getRows()[0].name, "Breathing Orbit Spiral");
-    EXPECT_EQ (processor->favourites.size(), 2u); // the deleted preset's key stays counted
+    EXPECT_EQ (processor->presets.getFavourites().size(), 2u); // the deleted preset's key stays counted
 }
 
 TEST_F (PresetBrowser, OpeningRules)
 {
-    processor->loadFactoryPreset (9, true); // "Mixing & Width"
+    processor->presets.loadFactoryPreset (9, true); // "Mixing & Width"
     editor->openBrowser();
     typeSearch ("orbit");
     ASSERT_EQ (browser().indexOfCurrentRow(), -1);

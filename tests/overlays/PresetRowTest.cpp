@@ -13,7 +13,7 @@ namespace
         FactoryPreset p;
         p.name = name;
         p.category = category;
-        p.mode = mode;
+        p.settings.mode = mode;
         return p;
     }
 
@@ -37,18 +37,18 @@ TEST (PresetRowModel, DetailLineAndBadge)
     };
 
     auto synced = preset ("A", "Rotary & FX", 0);
-    synced.syncRate = 3;
+    synced.settings.syncRate = 3;
     auto free = preset ("B", "Rotary & FX", 2);
-    free.sync = false;
-    free.freeHz = 2.0f;
+    free.settings.sync = false;
+    free.settings.freeHz = 2.0f;
     auto dualReact = preset ("C", "Rotary & FX", 1);
-    dualReact.dualMode = true;
-    dualReact.reactOn = true;
+    dualReact.settings.dualMode = true;
+    dualReact.settings.reactOn = true;
     dualReact.lfos[2].enabled = true;
     auto threeLfos = preset ("D", "Rotary & FX", 3);
     threeLfos.lfos[0].enabled = threeLfos.lfos[4].enabled = threeLfos.lfos[6].enabled = true;
     auto outOfRange = preset ("E", "Rotary & FX", 7);
-    outOfRange.syncRate = 9;
+    outOfRange.settings.syncRate = 9;
 
     const Case cases[] {
         { "synced", synced, "ORBIT  ·  1/4", "ORBIT" },
@@ -78,11 +78,11 @@ TEST (PresetRowModel, SearchFiltersAndOrder)
 {
     std::vector<FactoryPreset> bank { preset ("Spin Cycle", "Rotary & FX", 0), preset ("Wide Pad", "Mixing & Width", 3),
                                       preset ("Dark Hall", "Ambient & Cinema", 2) };
-    bank[1].dualMode = true;
-    bank[2].sync = false;
-    bank[2].freeHz = 0.4f;
+    bank[1].settings.dualMode = true;
+    bank[2].settings.sync = false;
+    bank[2].settings.freeHz = 0.4f;
     bank[0].lfos[1].enabled = true;
-    bank[0].syncRate = 3;
+    bank[0].settings.syncRate = 3;
 
     const juce::StringArray users { "Alpha", "Zed" };
     std::set<juce::String> favourites { "user:Zed", "factory:Dark Hall", "factory:Deleted One" };

@@ -36,7 +36,8 @@ TEST (ProcessorShell, HostFacingProperties)
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.25);
     EXPECT_TRUE (p.hasEditor());
     EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
-    EXPECT_EQ (p.getBypassParameter(), nullptr);
+    ASSERT_NE (p.getBypassParameter(), nullptr);
+    EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass")) << "the host's bypass is the bypass parameter";
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (p.getProgramName (99), "Celestial 360 Orbit");
@@ -108,18 +109,18 @@ TEST (ProcessorShell, MidiIsConsumedAndFlagsActivity)
 TEST (ProcessorShell, ParameterChangesMarkThePresetModifiedExceptBypass)
 {
     TaviAudioProcessor p;
-    EXPECT_FALSE (p.presetModified.load());
+    EXPECT_FALSE (p.presets.presetModified.load());
     auto* bypass = p.parameters.getParameter ("bypass");
     bypass->setValueNotifyingHost (1.0f);
-    EXPECT_FALSE (p.presetModified.load());
+    EXPECT_FALSE (p.presets.presetModified.load());
 
-    p.suppressModified = true;
+    p.presets.suppressModified = true;
     p.parameters.getParameter ("radius")->setValueNotifyingHost (0.2f);
-    EXPECT_FALSE (p.presetModified.load());
-    p.suppressModified = false;
+    EXPECT_FALSE (p.presets.presetModified.load());
+    p.presets.suppressModified = false;
 
     p.parameters.getParameter ("radius")->setValueNotifyingHost (0.3f);
-    EXPECT_TRUE (p.presetModified.load());
+    EXPECT_TRUE (p.presets.presetModified.load());
 }
 
 TEST (HostTransport, TempoPlayingAndPosition)
@@ -128,7 +129,7 @@ TEST (HostTransport, TempoPlayingAndPosition)
     struct Case { const char* what; juce::Optional<double> bpm; bool playing; juce::Optional<double> ppq; double bpmOut, ppqOut; };
     const Case cases[] {
         { "normal", 140.0, true, 3.5, 140.0, 3.5 },
-        { "400 runs as 120", 400.0, true, 1.0, 120.0, 1.0 },
+        { "400 runs as 120 and its position is not followed", 400.0, true, 1.0, 120.0, -1.0 },
         { "lowest accepted", 20.0, false, 0.0, 20.0, 0.0 },
         { "highest accepted", 300.0, false, 0.0, 300.0, 0.0 },
         { "below range", 19.9, false, {}, 120.0, -1.0 },
@@ -143,8 +144,8 @@ TEST (HostTransport, TempoPlayingAndPosition)
         info.setIsPlaying (c.playing);
         info.setPpqPosition (c.ppq);
         head.position = info;
-        const auto t = HostTransport::read (&head);
-        EXPECT_DOUBLE_EQ (t.bpm, c.bpmOut);
+        const auto t = readHostTransport (&head);
+        EXPECT_DOUBLE_EQ (t.bpm(), c.bpmOut);
         EXPECT_EQ (t.isPlaying, c.playing);
         EXPECT_DOUBLE_EQ (t.ppqPosition, c.ppqOut);
     }
@@ -155,8 +156,8 @@ TEST (HostTransport, NoPlayHeadOrNoPositionMeans120Stopped)
     for (bool withHead : { false, true })
     {
         FakePlayHead head; // returns no position
-        const auto t = HostTransport::read (withHead ? &head : nullptr);
-        EXPECT_DOUBLE_EQ (t.bpm, 120.0);
+        const auto t = readHostTransport (withHead ? &head : nullptr);
+        EXPECT_DOUBLE_EQ (t.bpm(), 120.0);
         EXPECT_FALSE (t.isPlaying);
         EXPECT_DOUBLE_EQ (t.ppqPosition, -1.0);
     }
@@ -175,10 +176,37 @@ TEST (ProcessorShell, HostProgramChangeFromAnotherThreadIsSaved)
     p.getStateInformation (state);
     TaviAudioProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    const auto expected = p.factoryPresets[12];
+    const auto expected = p.presets.getFactoryBank()[12];
     const auto s = restored.makeEngineSettings();
-    EXPECT_EQ (restored.presetIndex, 12);
-    EXPECT_FLOAT_EQ (s.radius, expected.radius);
-    EXPECT_FLOAT_EQ (s.monoBassHz, expected.monoBassHz);
-    EXPECT_EQ (s.dualMode, expected.dualMode);
+    EXPECT_EQ (restored.presets.getIdentity().presetIndex, 12);
+    EXPECT_FLOAT_EQ (s.radius, expected.settings.radius);
+    EXPECT_FLOAT_EQ (s.monoBassHz, expected.settings.monoBassHz);
+    EXPECT_EQ (s.dualMode, expected.settings.dualMode);
+}
+
+TEST (ProcessorShell, SampleRatesFrom8000HzTo384kHzRunAsThemselves)
+{
+    struct Log : juce::Logger
+    {
+        juce::StringArray lines;
+        void logMessage (const juce::String& message) override { lines.add (message); }
+    };
+    struct Case { double requested, used; };
+    const Case cases[] {
+        { 8000.0, 8000.0 }, { 11025.0, 11025.0 }, { 48000.0, 48000.0 }, { 384000.0, 384000.0 },
+        { 4000.0, 8000.0 }, { 0.0, 8000.0 }, { 768000.0, 384000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        TaviAudioProcessor p;
+        Log log;
+        juce::Logger::setCurrentLogger (&log);
+        p.prepareToPlay (c.requested, 512);
+        juce::Logger::setCurrentLogger (nullptr);
+        EXPECT_EQ (p.engine.getSampleRate(), c.used) << c.requested;
+        EXPECT_EQ (p.lfoBank.getSampleRate(), c.used) << c.requested;
+        EXPECT_EQ (log.lines.size(), c.requested == c.used ? 0 : 1) << c.requested;
+        if (c.requested != c.used)
+            EXPECT_TRUE (log.lines[0].contains (juce::String (c.used))) << log.lines[0];
+    }
 }

@@ -127,7 +127,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksInAnySetting)
             EXPECT_EQ (frees, 0);
             EXPECT_EQ (locks, 0);
             for (int ch = 0; ch < 2; ++ch)
-                EXPECT_LT (buffer.getMagnitude (ch, 0, 512), 1.02f);
+                EXPECT_LE (buffer.getMagnitude (ch, 0, 512), 1.0f);
             p.setPlayHead (nullptr);
         }
     }

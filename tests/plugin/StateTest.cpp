@@ -78,10 +78,8 @@ namespace
         for (int slot = 0; slot < numKnobSlots; ++slot)
             p.lfoBank.setSlot (slot, editedSlots[(size_t) slot]);
         p.knobLocks = editedLocks;
-        p.presetIndex = 12;
-        p.isUserPreset = true;
-        p.userPresetName = "Pad <M3> & \"wide\"";
-        p.presetModified = true;
+        p.presets.setIdentity ({ 12, true, "Pad <M3> & \"wide\"" });
+        p.presets.presetModified = true;
     }
 
     void expectSlots (const TaviAudioProcessor& p, const std::array<KnobLfoSlot, numKnobSlots>& expected)
@@ -117,10 +115,10 @@ TEST (State, RoundTripRestoresEveryField)
     }
     expectSlots (target, editedSlots);
     EXPECT_EQ (target.knobLocks, editedLocks);
-    EXPECT_EQ (target.presetIndex, 12);
-    EXPECT_TRUE (target.isUserPreset);
-    EXPECT_EQ (target.userPresetName, "Pad <M3> & \"wide\"");
-    EXPECT_TRUE (target.presetModified);
+    EXPECT_EQ (target.presets.getIdentity().presetIndex, 12);
+    EXPECT_TRUE (target.presets.getIdentity().isUserPreset);
+    EXPECT_EQ (target.presets.getIdentity().userPresetName, "Pad <M3> & \"wide\"");
+    EXPECT_TRUE (target.presets.presetModified);
     EXPECT_EQ (target.stateVersion.load(), 1);
 
     // A second restore counts again, and saving gives back the same document.
@@ -259,12 +257,12 @@ TEST (State, MissingAndOutOfRangeValuesTakeDefaultsAndClamps)
     };
     const Case cases[] {
         { "presetIndex -3", [] (auto& x) { x.setAttribute ("presetIndex", -3); },
-          [] (auto& p) { EXPECT_EQ (p.presetIndex, 0); } },
+          [] (auto& p) { EXPECT_EQ (p.presets.getIdentity().presetIndex, 0); } },
         { "presetIndex 99", [] (auto& x) { x.setAttribute ("presetIndex", 99); },
-          [] (auto& p) { EXPECT_EQ (p.presetIndex, 39); } },
+          [] (auto& p) { EXPECT_EQ (p.presets.getIdentity().presetIndex, 39); } },
         { "no root attributes",
           [] (auto& x) { for (auto* a : { "presetIndex", "isUserPreset", "userPresetName", "presetModified" }) x.removeAttribute (a); },
-          [] (auto& p) { EXPECT_EQ (p.presetIndex, 0); EXPECT_FALSE (p.isUserPreset); EXPECT_TRUE (p.userPresetName.isEmpty()); EXPECT_FALSE (p.presetModified); } },
+          [] (auto& p) { EXPECT_EQ (p.presets.getIdentity().presetIndex, 0); EXPECT_FALSE (p.presets.getIdentity().isUserPreset); EXPECT_TRUE (p.presets.getIdentity().userPresetName.isEmpty()); EXPECT_FALSE (p.presets.presetModified); } },
         { "no KnobLfos", replaceLfos (""),
           [&] (auto& p) { expectSlots (p, allDefaultSlots()); } },
         { "Slot id 7 and a Slot without id are ignored", replaceLfos (R"(<Slot id="7" shape="2"/><Slot shape="1"/><Other id="1"/>)"),
@@ -348,18 +346,18 @@ TEST (State, RestoreKeepsTheSavedModifiedFlag)
         SCOPED_TRACE (testing::Message() << "saved " << c.saved << ", before " << c.before);
         TaviAudioProcessor source;
         edit (source); // every parameter differs from a new processor's
-        source.presetModified = c.saved;
+        source.presets.presetModified = c.saved;
         const auto block = save (source);
 
         TaviAudioProcessor target;
-        target.presetModified = c.before;
+        target.presets.presetModified = c.before;
         restore (target, block);
-        EXPECT_EQ (target.presetModified.load(), c.saved);
-        EXPECT_FALSE (target.suppressModified.load());
+        EXPECT_EQ (target.presets.presetModified.load(), c.saved);
+        EXPECT_FALSE (target.presets.suppressModified.load());
 
         // Edits after the restore mark the preset again.
         setPlain (target, "radius", 0.9f);
-        EXPECT_TRUE (target.presetModified.load());
+        EXPECT_TRUE (target.presets.presetModified.load());
     }
 }
 

@@ -22,11 +22,12 @@ namespace
     std::vector<std::pair<const char*, float>> presetValues (const FactoryPreset& p)
     {
         using namespace ParamIDs;
-        return { { mode, (float) p.mode }, { ParamIDs::sync, p.sync ? 1.0f : 0.0f }, { syncRate, (float) p.syncRate },
-                 { freeHz, p.freeHz }, { radius, p.radius }, { depth, p.depth }, { doppler, p.doppler },
-                 { air, p.air }, { monoBassHz, p.monoBassHz }, { mix, p.mix },
-                 { dualMode, p.dualMode ? 1.0f : 0.0f }, { reverseDir, p.reverseDir ? 1.0f : 0.0f },
-                 { reactOn, p.reactOn ? 1.0f : 0.0f }, { manualX, p.manualX }, { manualY, p.manualY } };
+        const auto& s = p.settings;
+        return { { mode, (float) s.mode }, { ParamIDs::sync, s.sync ? 1.0f : 0.0f }, { syncRate, (float) s.syncRate },
+                 { freeHz, s.freeHz }, { radius, s.radius }, { depth, s.depth }, { doppler, s.doppler },
+                 { air, s.air }, { monoBassHz, s.monoBassHz }, { mix, s.mix },
+                 { dualMode, s.dualMode ? 1.0f : 0.0f }, { reverseDir, s.reverseDir ? 1.0f : 0.0f },
+                 { reactOn, s.reactOn ? 1.0f : 0.0f }, { manualX, s.manualX }, { manualY, s.manualY } };
     }
 } // namespace
 
@@ -96,7 +97,7 @@ TEST (FactoryBank, LfoSlotsOfEveryRecord)
 TEST (FactoryBank, RecordValuesLieInsideTheParameterRanges)
 {
     TaviAudioProcessor processor;
-    for (const auto& preset : processor.factoryPresets)
+    for (const auto& preset : processor.presets.getFactoryBank())
         for (const auto& [id, value] : presetValues (preset))
         {
             const auto* param = processor.parameters.getParameter (id);
@@ -108,7 +109,7 @@ TEST (FactoryBank, RecordValuesLieInsideTheParameterRanges)
 TEST (FactoryBank, FirstRecordIsTheParameterDefaults)
 {
     TaviAudioProcessor processor;
-    const auto& first = processor.factoryPresets.front();
+    const auto& first = processor.presets.getFactoryBank().front();
     for (const auto& [id, value] : presetValues (first))
     {
         const auto* param = processor.parameters.getParameter (id);

@@ -19,17 +19,26 @@ TEST (PresetNaming, LegalNames)
         { ".", "" },
         { "..", "" },
         { " .. ", "" },
-        { "../x", "..x" },
+        { "../x", "x" },  // no leading dots: never a hidden file
         { "/etc/passwd", "etcpasswd" },
-        { "..\\..\\x", "....x" },
+        { "..\\..\\x", "x" },
         { "~root", "~root" },
-        { ".hidden", ".hidden" },
+        { ".hidden", "hidden" },
+        { "Pad\tOne\r\n", "PadOne" },
+        { "a\nb\x7f" "c", "abc" },
         { "Pad \"#@,;<>*^|", "Pad" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (legalPresetName (c.name), juce::String (c.legal)) << c.name;
 
     EXPECT_EQ (legalPresetName (juce::String::repeatedString ("x", 200)).length(), 128);
+
+    // Cut by bytes as well: a two-byte character fills 244 bytes at 122 characters.
+    const auto accented = legalPresetName (juce::String::repeatedString (juce::String::charToString (0xe9), 200));
+    EXPECT_EQ (accented.length(), 122);
+    EXPECT_EQ (legalPresetName (accented), accented);
+    const auto wide = legalPresetName (juce::String::repeatedString (juce::String::charToString (0x1f3b5), 100));
+    EXPECT_EQ (wide.getNumBytesAsUTF8(), 244u);
 }
 
 TEST (PresetNaming, FilesStayInsideTheFolder)
@@ -70,9 +79,23 @@ TEST (PresetNaming, Suggestions)
         { "Pad M3", { "pad m1", "PAD M1" }, "Pad M1" },
         { "", {}, "Tavi Space M1" },
         { "   ", { "Tavi Space M1" }, "Tavi Space M2" },
+        { "1/8 Hat Teleporter", { "18 Hat Teleporter M1" }, "18 Hat Teleporter M2" }, // compared in the on-disk form
+        { "1/8 Hat Teleporter M1", { "18 Hat Teleporter M1" }, "18 Hat Teleporter M2" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (suggestPresetName (c.base, c.taken), juce::String (c.expected)) << c.base;
+
+    // At the length limits the base is cut back, never the number: the suggestion never equals the original.
+    for (const auto& base : { juce::String::repeatedString ("x", 128),
+                              juce::String::repeatedString (juce::String::charToString (0xe9), 122) })
+    {
+        const auto first = suggestPresetName (base, { base });
+        EXPECT_TRUE (first.endsWith (" M1")) << first;
+        EXPECT_EQ (legalPresetName (first), first);
+        const auto second = suggestPresetName (base, { base, first });
+        EXPECT_TRUE (second.endsWith (" M2")) << second;
+        EXPECT_EQ (legalPresetName (second), second);
+    }
 }
 
 TEST (PresetNaming, AllNumbersTakenGivesCopy)

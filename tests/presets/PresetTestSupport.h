@@ -44,10 +44,10 @@ struct ProcessorSnapshot
         for (int i = 0; i < numKnobSlots; ++i)
             s.slots[(size_t) i] = p.lfoBank.getSlot (i);
         s.locks = p.knobLocks;
-        s.presetIndex = p.presetIndex;
-        s.isUserPreset = p.isUserPreset;
-        s.userPresetName = p.userPresetName;
-        s.presetModified = p.presetModified;
+        s.presetIndex = p.presets.getIdentity().presetIndex;
+        s.isUserPreset = p.presets.getIdentity().isUserPreset;
+        s.userPresetName = p.presets.getIdentity().userPresetName;
+        s.presetModified = p.presets.presetModified;
         return s;
     }
 };

@@ -151,7 +151,7 @@ namespace
 
         for (int preset : { 7, 23, 39 })
         {
-            p.loadFactoryPreset (preset, false);
+            p.presets.loadFactoryPreset (preset, false);
             p.lfoBank.setSlot (preset % numKnobSlots, { true, preset % 5, preset % 9, -0.6f, preset % 2 == 0 });
             p.knobLocks[(size_t) (preset % numKnobSlots)] = true;
             states.push_back (stateOf (p));
@@ -186,12 +186,12 @@ TEST_F (ThreadStress, MessageThreadWorkWhileAudioRuns)
             const auto s = stateOf (p);
             ASSERT_NE (juce::AudioProcessor::getXmlFromBinary (s.getData(), (int) s.getSize()), nullptr);
         },
-        [&] { p.saveUserPreset ("Stress " + juce::String (random.nextInt (3))); },
-        [&] { p.loadUserPreset ("Stress " + juce::String (random.nextInt (3)), random.nextBool()); },
-        [&] { p.deleteUserPreset ("Stress " + juce::String (random.nextInt (3))); },
-        [&] { p.saveAsNewUserPreset (random.nextBool()); },
-        [&] { p.applyPresetXml (p.buildPresetXml(), true); },
-        [&] { p.loadFactoryPreset (random.nextInt (45) - 2, random.nextBool()); },
+        [&] { p.presets.saveUserPreset ("Stress " + juce::String (random.nextInt (3))); },
+        [&] { p.presets.loadUserPreset ("Stress " + juce::String (random.nextInt (3)), random.nextBool()); },
+        [&] { p.presets.deleteUserPreset ("Stress " + juce::String (random.nextInt (3))); },
+        [&] { p.presets.saveAsNewUserPreset (random.nextBool()); },
+        [&] { p.presets.applyPresetXml (p.presets.buildPresetXml(), true); },
+        [&] { p.presets.loadFactoryPreset (random.nextInt (45) - 2, random.nextBool()); },
         [&] { p.setCurrentProgram (random.nextInt (40)); },
         [&] { p.mutate (true); },
         [&] { p.midiTable.armLearn (random.nextInt (19), random.nextInt (6)); },
@@ -200,7 +200,7 @@ TEST_F (ThreadStress, MessageThreadWorkWhileAudioRuns)
         [&] { p.midiTable.removeMappingsFor (10 + random.nextInt (9), 0); },
         [&] { p.midiTable.toggleInvertFor (10 + random.nextInt (9), 0); },
         [&] { if (random.nextInt (8) == 0) p.midiTable.clearAllMappings(); },
-        [&] { p.midiTable.dispatchPending (p); },
+        [&] { p.runHousekeeping(); },
         [&] {
             const int slot = random.nextInt (numKnobSlots);
             switch (random.nextInt (6))
@@ -212,7 +212,7 @@ TEST_F (ThreadStress, MessageThreadWorkWhileAudioRuns)
                 case 4: p.lfoBank.setEnabled (slot, random.nextBool()); break;
                 default: p.lfoBank.resetSlot (slot); break;
             }
-            p.presetModified = true;
+            p.presets.presetModified = true;
         },
         [&] {
             auto& lock = p.knobLocks[(size_t) random.nextInt (numKnobSlots)];
@@ -220,7 +220,7 @@ TEST_F (ThreadStress, MessageThreadWorkWhileAudioRuns)
         },
         [&] { p.setParameterPlain (allParameterIds[(size_t) random.nextInt ((int) allParameterIds.size())],
                                    random.nextFloat(), true); },
-        [&] { p.toggleFavourite ("factory:" + p.getProgramName (random.nextInt (40))); },
+        [&] { p.presets.toggleFavourite ("factory:" + p.getProgramName (random.nextInt (40))); },
         [&] {
             // What the editor's timer reads.
             const auto settings = p.makeEngineSettings();
@@ -228,9 +228,10 @@ TEST_F (ThreadStress, MessageThreadWorkWhileAudioRuns)
             for (int slot = 0; slot < numKnobSlots; ++slot)
                 sum += p.lfoBank.getOutput (slot);
             ASSERT_TRUE (std::isfinite (sum));
-            (void) p.midiTable.getEntriesCopy();
-            (void) p.midiTable.getShownTarget();
-            (void) p.getCurrentPresetName();
+            const auto view = p.midiTable.getView();
+            ASSERT_LE (view.activeCount, MidiMappingTable::maxMappings);
+            (void) p.midiTable.countActiveMappings();
+            (void) p.presets.getCurrentPresetName();
         },
     };
 
@@ -244,7 +245,7 @@ TEST_F (ThreadStress, MessageThreadWorkWhileAudioRuns)
             break;
     }
     audio.stop();
-    p.midiTable.dispatchPending (p);
+    p.runHousekeeping();
 
     EXPECT_GT (audio.blocks.load(), 10);
     EXPECT_GT (audio.midiBlocks.load(), 3);
@@ -257,7 +258,7 @@ TEST_F (ThreadStress, MessageThreadWorkWhileAudioRuns)
         const float v = param->getValue();
         EXPECT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << param->getName (32);
     }
-    EXPECT_TRUE (juce::isPositiveAndBelow (p.presetIndex, (int) p.factoryPresets.size()));
+    EXPECT_TRUE (juce::isPositiveAndBelow (p.presets.getIdentity().presetIndex, (int) p.presets.getFactoryBank().size()));
 
     // The state it ends in restores into a fresh processor as the same state.
     const auto saved = stateOf (p);

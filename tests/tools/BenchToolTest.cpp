@@ -62,6 +62,7 @@ TEST (BenchTool, HostsPluginModules)
         EXPECT_EQ (hosted["plugin"].toString(), juce::String ("Tavi (") + c.format + ")");
         EXPECT_TRUE (hosted["mode"].isVoid());
         EXPECT_GT ((double) hosted["realtime"], 0.0);
+        EXPECT_EQ (hosted["output"].toString(), "processed");
     }
 }
 
@@ -88,6 +89,122 @@ TEST (BenchTool, RefusesBadArgumentsWithOneLine)
         EXPECT_TRUE (run.lines()[0].startsWith ("tavi-bench: "));
         EXPECT_TRUE (scratch.fileNames().isEmpty());
     }
+}
+
+// The heavy rows cover every mode, and the summary names the slowest row of each.
+TEST (BenchTool, HeavyRunCoversEveryModeAndNamesItsSlowest)
+{
+    ScratchFolder scratch;
+    const auto json = scratch.file ("rows.json");
+    const auto run = runTool (benchCommand ({ "--heavy", "--quick", "--seconds", "0.02", "--json", json.getFullPathName() }),
+                              Stream::stdOut);
+    ASSERT_TRUE (run.finished);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto rows = juce::JSON::parse (json);
+    ASSERT_TRUE (rows.isArray());
+    ASSERT_EQ (rows.size(), 6 * 2 * 2);
+
+    std::set<juce::String> modes;
+    for (const auto& row : *rows.getArray())
+    {
+        EXPECT_TRUE ((bool) row["crossover"]);
+        EXPECT_EQ ((int) row["air"], 1);
+        modes.insert (row["mode"].toString());
+    }
+    EXPECT_EQ ((int) modes.size(), 6);
+    for (const auto& mode : modes)
+        EXPECT_TRUE (run.output.contains ("slowest " + mode + ": Tavi")) << mode << "\n" << run.output;
+}
+
+// A hosted plug-in whose output is silent or its input unchanged is flagged, not counted as a
+// speed result: Debian's synth plays nothing without notes, its equaliser is flat by default.
+TEST (BenchTool, FlagsSilentAndUnchangedHostedOutput)
+{
+    struct Case
+    {
+        const char* path;
+        const char* output;
+        const char* note;
+    };
+    const Case cases[] {
+        { "/usr/lib/lv2/a-fluidsynth.lv2", "silent", "(silent output: not a speed result)" },
+        { "/usr/lib/lv2/a-eq.lv2", "input", "(output equals input: not a speed result)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        if (! juce::File (c.path).isDirectory())
+            GTEST_SKIP() << c.path << " is not installed";
+        ScratchFolder scratch;
+        const auto json = scratch.file ("rows.json");
+        const auto run = runTool (benchCommand ({ "--heavy", "--quick", "--seconds", "0.02", "--plugin", c.path, "--json", json.getFullPathName() }),
+                                  Stream::stdOut);
+        ASSERT_TRUE (run.finished);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto rows = juce::JSON::parse (json);
+        ASSERT_TRUE (rows.isArray());
+        EXPECT_EQ (rows[rows.size() - 1]["output"].toString(), c.output);
+        EXPECT_EQ (rows[0]["output"].toString(), "processed") << "Tavi's own rows";
+        EXPECT_TRUE (run.output.contains (c.note)) << run.output;
+    }
+}
+
+// PATH#NAME picks one plug-in of a bundle of several (Debian's compressor has a mono and a
+// stereo one) by name or URI, and an unknown name is refused with the names it holds.
+TEST (BenchTool, PicksOnePluginOfABundleByName)
+{
+    const juce::String bundle = "/usr/lib/lv2/a-comp.lv2";
+    if (! juce::File (bundle).isDirectory())
+        GTEST_SKIP() << bundle << " is not installed";
+
+    for (const auto& [selector, name] : { std::pair { "#ACE Compressor (stereo)", "ACE Compressor (stereo) (LV2)" },
+                                          std::pair { "#urn:ardour:a-comp", "ACE Compressor (LV2)" } })
+    {
+        SCOPED_TRACE (selector);
+        ScratchFolder scratch;
+        const auto rows = runBenchJson (scratch, { "--plugin", bundle + selector });
+        ASSERT_TRUE (rows.isArray());
+        EXPECT_EQ (rows[rows.size() - 1]["plugin"].toString(), name);
+    }
+
+    const auto run = runTool (benchCommand ({ "--quick", "--plugin", bundle + "#nope" }));
+    ASSERT_TRUE (run.finished);
+    EXPECT_NE (run.exitCode, 0);
+    ASSERT_EQ (run.lines().size(), 1) << run.output;
+    EXPECT_TRUE (run.lines()[0].contains ("no plug-in named 'nope'")) << run.output;
+    EXPECT_TRUE (run.lines()[0].contains ("ACE Compressor (stereo)")) << run.output;
+}
+
+// --peers times the Debian peers installed beside Tavi, checks their output and gives ratios.
+TEST (BenchTool, TimesTheInstalledPeers)
+{
+    const std::pair<const char*, const char*> peers[] { { "/usr/lib/lv2/calf.lv2", "Calf Rotary Speaker (LV2)" },
+                                                        { "/usr/lib/lv2/ZamHeadX2.lv2", "ZamHeadX2 (LV2)" } };
+    std::set<juce::String> expected;
+    for (const auto& [bundle, name] : peers)
+        if (juce::File (bundle).isDirectory())
+            expected.insert (name);
+    if (expected.empty())
+        GTEST_SKIP() << "no peer installed";
+
+    ScratchFolder scratch;
+    const auto json = scratch.file ("rows.json");
+    const auto run = runTool (benchCommand ({ "--heavy", "--quick", "--seconds", "0.02", "--peers", "--json", json.getFullPathName() }),
+                              Stream::stdOut);
+    ASSERT_TRUE (run.finished);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto rows = juce::JSON::parse (json);
+    ASSERT_TRUE (rows.isArray());
+
+    std::set<juce::String> hosted;
+    for (const auto& row : *rows.getArray())
+        if (row["mode"].isVoid())
+        {
+            hosted.insert (row["plugin"].toString());
+            EXPECT_EQ (row["output"].toString(), "processed") << row["plugin"].toString();
+        }
+    EXPECT_EQ (hosted, expected);
+    EXPECT_EQ (run.output.indexOf ("times as fast as Tavi's slowest row") >= 0, true) << run.output;
 }
 
 // The editor's rows: one per state, at the editor's size after its resize limits.

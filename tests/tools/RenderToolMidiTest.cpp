@@ -102,7 +102,7 @@ TEST_F (RenderToolMidi, TriggersFireAsInARealTimeHost)
     const auto state = stateWithMappings ({ mapping (1, 64, nextPresetKind) });
     if (state.isEmpty())
         GTEST_SKIP() << "the MIDI mapping table is not built yet";
-    if (TaviAudioProcessor().factoryPresets.size() < 3)
+    if (TaviAudioProcessor().presets.getFactoryBank().size() < 3)
         GTEST_SKIP() << "the factory bank is not built yet";
 
     juce::MidiMessageSequence events;

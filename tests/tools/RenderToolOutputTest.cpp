@@ -32,7 +32,7 @@ namespace
     {
         TaviAudioProcessor p;
         p.setParameterPlain (ParamIDs::radius, 0.1f, false);
-        p.loadFactoryPreset (0, false);
+        p.presets.loadFactoryPreset (0, false);
         return std::abs (p.parameters.getRawParameterValue (ParamIDs::radius)->load() - 0.1f) > 1.0e-6f;
     }
 
@@ -203,16 +203,16 @@ TEST_F (RenderToolOutput, SetUpOrderIsStateThenPresetThenSet)
         GTEST_SKIP() << "factory presets do not load yet";
 
     TaviAudioProcessor reference;
-    const auto lastIndex = (int) reference.factoryPresets.size() - 1;
-    const auto& preset = reference.factoryPresets.back();
+    const auto lastIndex = (int) reference.presets.getFactoryBank().size() - 1;
+    const auto& preset = reference.presets.getFactoryBank().back();
     render ({ "--quiet", "--state-in", path ("base.state"), "--preset", juce::String (lastIndex), "--set", "radius=0.6",
               "--state-out", path ("preset.state") });
     const auto afterPreset = readStateFile (scratch.file ("preset.state"));
-    EXPECT_NEAR (stateParameter (afterPreset, "depth"), preset.depth, 0.0006); // the parameter's 0.001 step
+    EXPECT_NEAR (stateParameter (afterPreset, "depth"), preset.settings.depth, 0.0006); // the parameter's 0.001 step
     EXPECT_NEAR (stateParameter (afterPreset, "radius"), 0.6, 1.0e-6);
 
     render ({ "--quiet", "--state-in", path ("base.state"), "--preset", preset.name, "--state-out", path ("named.state") });
-    EXPECT_NEAR (stateParameter (readStateFile (scratch.file ("named.state")), "depth"), preset.depth, 0.0006);
+    EXPECT_NEAR (stateParameter (readStateFile (scratch.file ("named.state")), "depth"), preset.settings.depth, 0.0006);
 }
 
 TEST_F (RenderToolOutput, PresetFileIsApplied)
@@ -220,7 +220,7 @@ TEST_F (RenderToolOutput, PresetFileIsApplied)
     TaviAudioProcessor source;
     source.setParameterPlain (ParamIDs::radius, 0.21f, false);
     source.setParameterPlain (ParamIDs::mode, 4.0f, false);
-    const auto text = source.buildPresetXml();
+    const auto text = source.presets.buildPresetXml();
     if (text.isEmpty())
         GTEST_SKIP() << "user presets are not built yet";
     ASSERT_TRUE (scratch.file ("p.tavipreset").replaceWithText (text));
@@ -262,12 +262,12 @@ TEST_F (RenderToolOutput, ListsTheSixteenParametersAndTheFactoryBank)
     EXPECT_EQ (presets.exitCode, 0);
     TaviAudioProcessor reference;
     const auto rows = presets.lines();
-    ASSERT_EQ (rows.size(), 1 + (int) reference.factoryPresets.size()) << presets.output;
-    for (size_t i = 0; i < reference.factoryPresets.size(); ++i)
+    ASSERT_EQ (rows.size(), 1 + (int) reference.presets.getFactoryBank().size()) << presets.output;
+    for (size_t i = 0; i < reference.presets.getFactoryBank().size(); ++i)
     {
         const auto& line = rows[(int) i + 1];
-        EXPECT_TRUE (line.contains (reference.factoryPresets[i].name)) << line;
-        EXPECT_TRUE (line.contains (reference.factoryPresets[i].category)) << line;
+        EXPECT_TRUE (line.contains (reference.presets.getFactoryBank()[i].name)) << line;
+        EXPECT_TRUE (line.contains (reference.presets.getFactoryBank()[i].category)) << line;
     }
 }
 

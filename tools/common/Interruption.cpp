@@ -1,26 +1,64 @@
 #include "tools/common/Interruption.h"
 
+#include <array>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace Tavi::Tools
 {
 
 namespace
 {
-    volatile std::sig_atomic_t interrupted = 0;
+    // The handler may run on any thread at any moment, so it reads only fixed storage: a path is
+    // copied into its slot before the slot is marked live, and a slot is never used twice.
+    constexpr size_t maxPath = 4096;
+    std::array<std::array<char, maxPath>, 16> paths {};
+    std::array<std::atomic<bool>, 16> live {};
+    std::atomic<size_t> slotsTaken { 0 };
+    std::array<char, 128> message {};
 
-    extern "C" void onInterrupt (int) { interrupted = 1; }
+    extern "C" void onInterrupt (int signalNumber)
+    {
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (live[i].load())
+                ::unlink (paths[i].data());
+        [[maybe_unused]] const auto written = ::write (STDERR_FILENO, message.data(), std::strlen (message.data()));
+        std::signal (signalNumber, SIG_DFL);
+        std::raise (signalNumber);
+    }
 } // namespace
 
-void catchInterruptions()
+void catchInterruptions (const char* toolName)
 {
-    std::signal (SIGINT, onInterrupt);
-    std::signal (SIGTERM, onInterrupt);
+    std::snprintf (message.data(), message.size(), "%s: interrupted\n", toolName);
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset (&action.sa_mask);
+    sigaddset (&action.sa_mask, SIGINT);
+    sigaddset (&action.sa_mask, SIGTERM);
+    sigaction (SIGINT, &action, nullptr);
+    sigaction (SIGTERM, &action, nullptr);
 }
 
-bool wasInterrupted() noexcept
+RemovedOnInterruption::RemovedOnInterruption (const juce::File& file)
 {
-    return interrupted != 0;
+    const auto* path = file.getFullPathName().toRawUTF8();
+    const auto length = std::strlen (path);
+    const auto index = slotsTaken.fetch_add (1);
+    if (index >= paths.size() || length >= maxPath)
+        return; // never a cut path: it could name another file
+    std::memcpy (paths[index].data(), path, length + 1);
+    live[index].store (true);
+    slot = (int) index;
+}
+
+RemovedOnInterruption::~RemovedOnInterruption()
+{
+    if (slot >= 0)
+        live[(size_t) slot].store (false);
 }
 
 } // namespace Tavi::Tools

@@ -1,11 +1,27 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 namespace Tavi::Tools
 {
 
-// Ctrl-C and SIGTERM only raise a flag, so a long run can stop between blocks and remove its
-// temporary files instead of leaving them behind.
-void catchInterruptions();
-bool wasInterrupted() noexcept;
+// SIGINT and SIGTERM end the tool wherever it is, a read that never returns included: the
+// handler removes every registered temporary file, writes one line ("TOOL: interrupted") and
+// ends the process by the same signal, so its caller sees how it ended.
+void catchInterruptions (const char* toolName);
+
+// A file removed by the handler while this object lives (a temporary output).
+class RemovedOnInterruption
+{
+public:
+    explicit RemovedOnInterruption (const juce::File& file);
+    ~RemovedOnInterruption();
+
+    RemovedOnInterruption (const RemovedOnInterruption&) = delete;
+    RemovedOnInterruption& operator= (const RemovedOnInterruption&) = delete;
+
+private:
+    int slot = -1;
+};
 
 } // namespace Tavi::Tools

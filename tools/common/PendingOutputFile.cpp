@@ -20,6 +20,7 @@ juce::Result PendingOutputFile::prepare()
         return juce::Result::fail ("cannot write " + quoted (target) + ": folder " + quoted (folder) + " does not exist");
 
     temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+    removal = std::make_unique<RemovedOnInterruption> (temporary->getFile());
     const auto result = temporary->getFile().create();
     if (result.failed())
     {

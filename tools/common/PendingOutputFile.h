@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/common/Interruption.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -9,7 +11,7 @@ namespace Tavi::Tools
 
 // An output written to a temporary file beside its target and renamed over the target only
 // on commit, so a failed run never leaves a partial file. The temporary file is removed when
-// the object goes away uncommitted.
+// the object goes away uncommitted, or when the tool is interrupted.
 class PendingOutputFile
 {
 public:
@@ -29,6 +31,7 @@ public:
 
 private:
     juce::File target;
+    std::unique_ptr<RemovedOnInterruption> removal;
     std::unique_ptr<juce::TemporaryFile> temporary;
 };
 

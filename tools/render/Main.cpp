@@ -1,9 +1,12 @@
 // tavi-render: offline render of an audio file through the Tavi processor, driven as a host would.
 
 #include "plugin/TaviAudioProcessor.h"
+#include "presets/UntrustedXml.h"
+#include "tools/common/Failure.h"
 #include "tools/common/Interruption.h"
 #include "tools/common/PendingOutputFile.h"
 #include "tools/common/ProgressBar.h"
+#include "tools/common/RegularFiles.h"
 #include "tools/render/EditorSnapshot.h"
 #include "tools/render/OfflineRenderer.h"
 #include "tools/render/ProcessorSetup.h"
@@ -17,24 +20,14 @@ namespace Tavi::Tools
 
 namespace
 {
-    constexpr int exitFailure = 1;
-    constexpr int exitBadArgument = 2;
+    int fail (const juce::String& message, int code = exitFailure) { return Tools::fail ("tavi-render", message, code); }
 
-    int fail (const juce::String& message, int code = exitFailure)
-    {
-        std::fprintf (stderr, "tavi-render: %s\n", message.replace ("\n", " ").toRawUTF8());
-        return code;
-    }
+    // The largest preset file read (a preset takes a few kilobytes).
+    constexpr size_t maxPresetFileBytes = 1u << 20;
 
-    juce::Result readWholeFile (const juce::File& file, juce::MemoryBlock& data)
+    void warn (const juce::String& message)
     {
-        if (! file.existsAsFile())
-            return juce::Result::fail ("cannot read " + quoted (file) + ": no such file");
-        if (! file.loadFileAsData (data))
-            return juce::Result::fail ("cannot read " + quoted (file));
-        if (data.isEmpty())
-            return juce::Result::fail ("cannot read " + quoted (file) + ": the file is empty");
-        return juce::Result::ok();
+        std::fprintf (stderr, "tavi-render: warning: %s\n", message.replace ("\n", " ").toRawUTF8());
     }
 
     juce::String inputName (const RenderOptions& o)
@@ -72,19 +65,26 @@ namespace
                           : RenderInput::openFile (o.inputFile, o.mono, result);
             if (s.input == nullptr)
                 return result;
+            if (s.input->getLength() < s.input->getClaimedLength())
+            {
+                const auto rate = s.input->getSampleRate();
+                warn (quoted (o.inputFile) + " holds " + juce::String ((double) s.input->getLength() / rate, 3) + " s of the "
+                      + juce::String ((double) s.input->getClaimedLength() / rate, 3)
+                      + " s its header claims; rendering what it holds");
+            }
             if (o.midiFile.has_value())
                 if (auto r = s.midi.load (*o.midiFile, s.input->getSampleRate(), o.bpm); r.failed())
                     return r;
         }
 
         if (o.stateInFile.has_value())
-            if (auto r = readWholeFile (*o.stateInFile, s.stateIn); r.failed())
+            if (auto r = readRegularFile (*o.stateInFile, (size_t) maxHostStateBytes, s.stateIn); r.failed())
                 return r;
 
         if (o.presetFile.has_value())
         {
             juce::MemoryBlock data;
-            if (auto r = readWholeFile (*o.presetFile, data); r.failed())
+            if (auto r = readRegularFile (*o.presetFile, maxPresetFileBytes, data); r.failed())
                 return r;
             s.presetText = data.toString();
         }
@@ -134,8 +134,8 @@ namespace
         juce::String caption;
         caption << inputName (o) << "  |  " << juce::String (input.getSampleRate(), 0) << " Hz, "
                 << juce::String (seconds, 2) << " s, " << o.bpm << " BPM" << (o.playing ? " playing" : "")
-                << "  |  preset: " << processor.getCurrentPresetName()
-                << "  |  mode " << modeLabels[(size_t) juce::jlimit (0, 5, settings.mode)]
+                << "  |  preset: " << processor.presets.getCurrentPresetName()
+                << "  |  mode " << modeLabels[(size_t) juce::jlimit (0, numMotionModes - 1, settings.mode)]
                 << (settings.dualMode ? ", dual" : "");
         return caption;
     }
@@ -215,6 +215,7 @@ namespace
 
 int runRenderTool (int argc, const char* const* argv)
 {
+    catchInterruptions ("tavi-render");
     RenderOptions options;
     if (auto r = parseRenderOptions (argc, argv, options); r.failed())
         return fail (r.getErrorMessage(), exitBadArgument);
@@ -225,7 +226,6 @@ int runRenderTool (int argc, const char* const* argv)
         return 0;
     }
 
-    catchInterruptions();
     juce::ScopedJuceInitialiser_GUI juce;
     auto processor = std::make_unique<TaviAudioProcessor>();
 

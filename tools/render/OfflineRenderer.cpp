@@ -1,5 +1,4 @@
 #include "tools/render/OfflineRenderer.h"
-#include "tools/common/Interruption.h"
 
 namespace Tavi::Tools
 {
@@ -48,9 +47,6 @@ juce::Result OfflineRenderer::run()
 
     for (juce::int64 position = 0; position < total;)
     {
-        if (wasInterrupted())
-            return juce::Result::fail ("interrupted");
-
         const int n = (int) juce::jmin ((juce::int64) blockSize, total - position);
         juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), numChannels, n);
         block.clear();

@@ -3,7 +3,7 @@
 #include "plugin/TaviAudioProcessor.h"
 #include "tools/common/AudioFiles.h"
 #include "tools/common/HostPlayHead.h"
-#include "tools/render/MidiSchedule.h"
+#include "tools/common/MidiSchedule.h"
 #include "tools/render/RenderInput.h"
 
 #include <functional>

@@ -16,21 +16,19 @@ void syncParameterTree (TaviAudioProcessor& processor)
 
 juce::Result applyHostState (TaviAudioProcessor& processor, const juce::MemoryBlock& state)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType()))
-        return juce::Result::fail ("not a Tavi host state");
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+    if (! processor.restoreStateInformation (state.getData(), (int) state.getSize()))
+        return juce::Result::fail ("not a Tavi host state the plug-in would restore");
     return juce::Result::ok();
 }
 
 juce::Result applyFactoryPreset (TaviAudioProcessor& processor, const juce::String& nameOrIndex)
 {
-    const auto& bank = processor.factoryPresets;
+    const auto& bank = processor.presets.getFactoryBank();
     for (size_t i = 0; i < bank.size(); ++i)
     {
         if (bank[i].name == nameOrIndex)
         {
-            processor.loadFactoryPreset ((int) i, false);
+            processor.presets.loadFactoryPreset ((int) i, false);
             return juce::Result::ok();
         }
     }
@@ -41,13 +39,13 @@ juce::Result applyFactoryPreset (TaviAudioProcessor& processor, const juce::Stri
     if (*index < 0 || *index >= (int) bank.size())
         return juce::Result::fail ("factory preset index " + nameOrIndex + " is outside 0.."
                                    + juce::String ((int) bank.size() - 1));
-    processor.loadFactoryPreset (*index, false);
+    processor.presets.loadFactoryPreset (*index, false);
     return juce::Result::ok();
 }
 
 juce::Result applyPresetFile (TaviAudioProcessor& processor, const juce::String& xmlText)
 {
-    if (! processor.applyPresetXml (xmlText, false))
+    if (! processor.presets.applyPresetXml (xmlText, false))
         return juce::Result::fail ("not a Tavi preset");
     return juce::Result::ok();
 }
@@ -154,7 +152,7 @@ juce::String describeFactoryPresets (const TaviAudioProcessor& processor)
     juce::String out;
     out << juce::String ("#").paddedLeft (' ', 3) << "  " << juce::String ("name").paddedRight (' ', 30) << "category\n";
     int index = 0;
-    for (const auto& preset : processor.factoryPresets)
+    for (const auto& preset : processor.presets.getFactoryBank())
         out << juce::String (index++).paddedLeft (' ', 3) << "  " << preset.name.paddedRight (' ', 30) << preset.category << "\n";
     return out;
 }

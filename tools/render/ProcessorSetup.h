@@ -8,7 +8,8 @@
 namespace Tavi::Tools
 {
 
-// Restores a binary host state; refuses bytes that are not a Tavi state.
+// Restores a binary host state through the plug-in's own restore; fails where the plug-in
+// would refuse the bytes (and then nothing has changed).
 juce::Result applyHostState (TaviAudioProcessor& processor, const juce::MemoryBlock& state);
 
 // Loads a factory preset by exact name, or else by index.

@@ -8,16 +8,17 @@ namespace Tavi::Tools
 
 std::unique_ptr<RenderInput> RenderInput::openFile (const juce::File& file, bool mono, juce::Result& result)
 {
-    auto reader = openAudioInput (file, result);
-    if (reader == nullptr)
+    auto audio = openAudioInput (file, result);
+    if (audio.reader == nullptr)
         return nullptr;
 
     std::unique_ptr<RenderInput> input (new RenderInput());
-    input->mixDown = mono && reader->numChannels == 2;
-    input->numChannels = mono ? 1 : (int) reader->numChannels;
-    input->sampleRate = reader->sampleRate;
-    input->length = reader->lengthInSamples;
-    input->reader = std::move (reader);
+    input->mixDown = mono && audio.reader->numChannels == 2;
+    input->numChannels = mono ? 1 : (int) audio.reader->numChannels;
+    input->sampleRate = audio.reader->sampleRate;
+    input->length = audio.heldFrames;
+    input->claimedLength = audio.claimedFrames;
+    input->reader = std::move (audio.reader);
     return input;
 }
 
@@ -28,6 +29,7 @@ std::unique_ptr<RenderInput> RenderInput::generate (const SignalSpec& spec, doub
     input->numChannels = mono ? 1 : 2;
     input->sampleRate = rate;
     input->length = (juce::int64) std::llround (seconds * rate);
+    input->claimedLength = input->length;
     input->generator.emplace (spec, rate, bpm);
     return input;
 }

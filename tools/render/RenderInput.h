@@ -21,7 +21,10 @@ public:
 
     int getNumChannels() const noexcept { return numChannels; }
     double getSampleRate() const noexcept { return sampleRate; }
+    // The frames fed to the processor: for a file, those it holds.
     juce::int64 getLength() const noexcept { return length; }
+    // The frames a file's header claims (more than getLength() for a file cut short).
+    juce::int64 getClaimedLength() const noexcept { return claimedLength; }
 
     // Reads numSamples from position start into channels 0..getNumChannels()-1 of dest.
     bool read (juce::AudioBuffer<float>& dest, juce::int64 start, int numSamples);
@@ -36,6 +39,7 @@ private:
     int numChannels = 0;
     double sampleRate = 0.0;
     juce::int64 length = 0;
+    juce::int64 claimedLength = 0;
 };
 
 } // namespace Tavi::Tools

@@ -81,7 +81,7 @@ juce::Result parseRenderOptions (int argc, const char* const* argv, RenderOption
     }
 
     if (auto r = numberIn (cl, "seconds", 0.001, maxSeconds, o.seconds); r.failed()) return r;
-    if (auto r = numberIn (cl, "rate", 1000.0, 768000.0, o.generateRate); r.failed()) return r;
+    if (auto r = numberIn (cl, "rate", minSampleRate, maxSampleRate, o.generateRate); r.failed()) return r;
     if (auto r = numberIn (cl, "bpm", 1.0, 999.0, o.bpm); r.failed()) return r;
     if (o.generate.has_value() && o.generate->kind == SignalSpec::Kind::sine && o.generate->sineHz >= o.generateRate / 2.0)
         return juce::Result::fail ("sine:HZ needs a frequency below half the rate (" + juce::String (o.generateRate / 2.0) + " Hz), not "

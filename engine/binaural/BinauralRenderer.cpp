@@ -1,0 +1,265 @@
+#include "engine/binaural/BinauralRenderer.h"
+
+#include "engine/binaural/FieldAzimuth.h"
+#include "engine/binaural/ResponseDot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace Tavi
+{
+
+namespace
+{
+    int roundUpTo16 (int n) noexcept { return (n + 15) & ~15; }
+
+    float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+}
+
+BinauralRenderer::Cue BinauralRenderer::cueAt (const PreparedHrtf& set, float x, float y, float depth) noexcept
+{
+    x = finiteOrZero (x);
+    y = finiteOrZero (y);
+    const float r = std::sqrt (x * x + y * y);
+    const float amount = std::clamp (finiteOrZero (depth), 0.0f, 1.0f) * std::min (1.0f, r / centreRadius);
+    return { set.blendAt (fieldAzimuth (x, y)), amount };
+}
+
+bool BinauralRenderer::Cue::operator== (const Cue& other) const noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        if (blend.direction[i] != other.blend.direction[i] || blend.weight[i] != other.blend.weight[i])
+            return false;
+    return amount == other.amount;
+}
+
+BinauralRenderer::EarDelays BinauralRenderer::interauralDelays (const PreparedHrtf& set, float x, float y, float depth) noexcept
+{
+    const auto c = cueAt (set, x, y, depth);
+    float itd = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        itd += c.blend.weight[i] * set.interauralDelay (c.blend.direction[i]);
+    itd *= c.amount;
+    return { std::max (0.0f, itd), std::max (0.0f, -itd) };
+}
+
+void BinauralRenderer::fillInterauralDelays (const PreparedHrtf& set, const float* x, const float* y, const float* depth,
+                                             float* left, float* right, int numSamples) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        if (delayUntilUpdate == 0)
+        {
+            const auto ears = interauralDelays (set, x[n], y[n], depth[n]);
+            const float target = ears.left - ears.right;
+            if (! hasDelay)
+                delay = target;
+            delayStep = (target - delay) / static_cast<float> (updateInterval);
+            delayUntilUpdate = updateInterval;
+            hasDelay = true;
+        }
+        delay += delayStep;
+        --delayUntilUpdate;
+        left[n] = std::max (0.0f, delay);
+        right[n] = std::max (0.0f, -delay);
+    }
+}
+
+void BinauralRenderer::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    capacity = PreparedHrtf::capacityFor (sampleRate);
+    // Even, so the runs between updates go two samples at a time.
+    updateInterval = std::max (2, 2 * static_cast<int> (std::lround (sampleRate * updateSeconds * 0.5)));
+    fadeStep = 1.0f / static_cast<float> (updateInterval);
+    useAvx2 = ResponseDot::hasAvx2();
+
+    historySize = 1;
+    while (historySize <= capacity)
+        historySize *= 2;
+    historyMask = historySize - 1;
+    historyLeft.assign (2 * static_cast<size_t> (historySize), 0.0f);
+    historyRight.assign (historyLeft.size(), 0.0f);
+
+    responseStore.assign (4 * static_cast<size_t> (capacity), 0.0f);
+    current[0] = responseStore.data();
+    current[1] = current[0] + capacity;
+    previous[0] = current[1] + capacity;
+    previous[1] = previous[0] + capacity;
+    currentLength = previousLength = 0;
+
+    reset();
+}
+
+void BinauralRenderer::reset() noexcept
+{
+    std::fill (historyLeft.begin(), historyLeft.end(), 0.0f);
+    std::fill (historyRight.begin(), historyRight.end(), 0.0f);
+    writeIndex = 0;
+    hasResponse = fading = false;
+    untilUpdate = fadeDone = 0;
+    cueSet = 0;
+    delay = delayStep = 0.0f;
+    delayUntilUpdate = 0;
+    hasDelay = false;
+}
+
+void BinauralRenderer::process (const PreparedHrtf& set, const float* earLeft, const float* earRight,
+                                const float* x, const float* y, const float* depth,
+                                float* outLeft, float* outRight, int numSamples) noexcept
+{
+    if (set.getLength() > capacity)
+    {
+        std::fill (outLeft, outLeft + numSamples, 0.0f);
+        std::fill (outRight, outRight + numSamples, 0.0f);
+        return;
+    }
+
+    for (int n = 0; n < numSamples;)
+    {
+        if (untilUpdate == 0)
+        {
+            update (set, x[n], y[n], depth[n]);
+            untilUpdate = updateInterval;
+        }
+        const int run = std::min (untilUpdate, numSamples - n);
+        if (fading)
+            renderRun<true> (earLeft + n, earRight + n, outLeft + n, outRight + n, run);
+        else
+            renderRun<false> (earLeft + n, earRight + n, outLeft + n, outRight + n, run);
+        untilUpdate -= run;
+        n += run;
+    }
+}
+
+void BinauralRenderer::update (const PreparedHrtf& set, float x, float y, float depth) noexcept
+{
+    const auto next = cueAt (set, x, y, depth);
+    if (hasResponse && set.getSerial() == cueSet && next == cue)
+    {
+        fading = false;
+        return;
+    }
+
+    // The pair in use becomes the previous one, faded out over the coming interval.
+    fading = hasResponse;
+    fadeDone = 0;
+    std::swap (current, previous);
+    std::swap (currentLength, previousLength);
+
+    cue = next;
+    cueSet = set.getSerial();
+    writeResponse (set, cue, 0);
+    writeResponse (set, cue, 1);
+    currentLength = set.getLength();
+    hasResponse = true;
+}
+
+// (1 - amount) x flat + amount x (the blend of the measured responses), reversed and right-aligned.
+void BinauralRenderer::writeResponse (const PreparedHrtf& set, const Cue& c, int ear) noexcept
+{
+    const int length = set.getLength();
+    float* out = current[ear] + capacity - length;
+    if (currentLength > length)
+        std::fill (current[ear] + capacity - currentLength, out, 0.0f);
+
+    const float* responses[4];
+    float gains[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        responses[i] = ear == 0 ? set.reversedLeft (c.blend.direction[i]) : set.reversedRight (c.blend.direction[i]);
+        gains[i] = c.amount * c.blend.weight[i];
+    }
+#if TAVI_RESPONSE_DOT_AVX2
+    if (useAvx2)
+        ResponseDot::EightLanes::blend (out, responses, gains, length);
+    else
+#endif
+        ResponseDot::FourLanes::blend (out, responses, gains, length);
+    out[length - 1 - set.getFlatTap()] += (1.0f - c.amount) * set.getFlatGain();
+}
+
+// The run's loop, inlined into the version for each kind of dot product.
+template <bool fadingRun, typename Dot>
+[[gnu::always_inline]] inline void BinauralRenderer::runWith (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    const int length = roundUpTo16 (fadingRun ? std::max (currentLength, previousLength) : currentLength);
+    const float* currentL = current[0] + capacity - length;
+    const float* currentR = current[1] + capacity - length;
+    const float* previousL = previous[0] + capacity - length;
+    const float* previousR = previous[1] + capacity - length;
+    float* histL = historyLeft.data();
+    float* histR = historyRight.data();
+    int w = writeIndex;
+
+    auto write = [&] (int at, int n) {
+        histL[at] = histL[at + historySize] = earLeft[n];
+        histR[at] = histR[at + historySize] = earRight[n];
+    };
+
+    // Two samples at a time: both written first (the history is longer than any response),
+    // so each response load serves both. A last odd sample takes the same sums and drops
+    // the second, so the result does not depend on where blocks end.
+    for (int n = 0; n < numSamples; n += 2)
+    {
+        const bool pair = n + 1 < numSamples;
+        const int next = (w + 1) & historyMask;
+        write (w, n);
+        if (pair)
+            write (next, n + 1);
+        const int start = (w - length + 1) & historyMask;
+
+        if constexpr (fadingRun)
+        {
+            const auto l = Dot::twoTwice (previousL, currentL, histL + start, length);
+            const auto r = Dot::twoTwice (previousR, currentR, histR + start, length);
+            const float g0 = static_cast<float> (++fadeDone) * fadeStep;
+            outLeft[n] = l.now.a + g0 * (l.now.b - l.now.a);
+            outRight[n] = r.now.a + g0 * (r.now.b - r.now.a);
+            if (pair)
+            {
+                const float g1 = static_cast<float> (++fadeDone) * fadeStep;
+                outLeft[n + 1] = l.next.a + g1 * (l.next.b - l.next.a);
+                outRight[n + 1] = r.next.a + g1 * (r.next.b - r.next.a);
+            }
+        }
+        else
+        {
+            const auto l = Dot::oneTwice (currentL, histL + start, length);
+            const auto r = Dot::oneTwice (currentR, histR + start, length);
+            outLeft[n] = l.a;
+            outRight[n] = r.a;
+            if (pair)
+            {
+                outLeft[n + 1] = l.b;
+                outRight[n + 1] = r.b;
+            }
+        }
+        w = pair ? (next + 1) & historyMask : next;
+    }
+    writeIndex = w;
+}
+
+template <bool fadingRun>
+void BinauralRenderer::renderRun (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+#if TAVI_RESPONSE_DOT_AVX2
+    if (useAvx2)
+    {
+        renderRunAvx2<fadingRun> (earLeft, earRight, outLeft, outRight, numSamples);
+        return;
+    }
+#endif
+    runWith<fadingRun, ResponseDot::FourLanes> (earLeft, earRight, outLeft, outRight, numSamples);
+}
+
+#if TAVI_RESPONSE_DOT_AVX2
+template <bool fadingRun>
+__attribute__ ((target ("avx2,fma"))) void BinauralRenderer::renderRunAvx2 (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    runWith<fadingRun, ResponseDot::EightLanes> (earLeft, earRight, outLeft, outRight, numSamples);
+}
+#endif
+
+} // namespace Tavi

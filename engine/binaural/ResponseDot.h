@@ -1,0 +1,148 @@
+#pragma once
+
+#include "engine/Lanes.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+ #define TAVI_RESPONSE_DOT_AVX2 1
+#else
+ #define TAVI_RESPONSE_DOT_AVX2 0
+#endif
+
+namespace Tavi::ResponseDot
+{
+
+// The renderer's vector kernels. Dot products of reversed responses with two neighbouring
+// stretches of input history at once (lengths are multiples of 16), so each load serves two
+// products, with several accumulators: the sums are latency-bound otherwise. And the blend
+// of four responses into one. Two versions: four
+// lanes (SSE2, or plain loops elsewhere) and eight lanes with fused multiply-adds for
+// processors that have AVX2 (chosen at run time, see hasAvx2).
+
+struct Pair
+{
+    float a, b;
+};
+
+// Two responses, each at two neighbouring stretches of history (the second one sample later).
+struct Quad
+{
+    Pair now, next;
+};
+
+struct FourLanes
+{
+    static float horizontalSum (Lanes::Float4 v) noexcept
+    {
+        alignas (16) float lanes[4];
+        v.store (lanes);
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+
+    // One response at two neighbouring stretches, each response load used twice.
+    static Pair oneTwice (const float* response, const float* history, int length) noexcept
+    {
+        using Lanes::Float4;
+        auto a0 = Float4::fill (0.0f), a1 = a0, b0 = a0, b1 = a0;
+        for (int i = 0; i < length; i += 8)
+        {
+            const auto r0 = Float4::load (response + i), r1 = Float4::load (response + i + 4);
+            a0 = a0 + r0 * Float4::load (history + i);
+            a1 = a1 + r1 * Float4::load (history + i + 4);
+            b0 = b0 + r0 * Float4::load (history + i + 1);
+            b1 = b1 + r1 * Float4::load (history + i + 5);
+        }
+        return { horizontalSum (a0 + a1), horizontalSum (b0 + b1) };
+    }
+
+    static Quad twoTwice (const float* responseA, const float* responseB, const float* history, int length) noexcept
+    {
+        using Lanes::Float4;
+        auto a0 = Float4::fill (0.0f), b0 = a0, c0 = a0, d0 = a0;
+        for (int i = 0; i < length; i += 4)
+        {
+            const auto x0 = Float4::load (history + i), x1 = Float4::load (history + i + 1);
+            const auto ra = Float4::load (responseA + i), rb = Float4::load (responseB + i);
+            a0 = a0 + ra * x0;
+            b0 = b0 + rb * x0;
+            c0 = c0 + ra * x1;
+            d0 = d0 + rb * x1;
+        }
+        return { { horizontalSum (a0), horizontalSum (b0) }, { horizontalSum (c0), horizontalSum (d0) } };
+    }
+
+    // out = the sum of four responses with their gains (lengths are multiples of 8).
+    static void blend (float* out, const float* const (&responses)[4], const float (&gains)[4], int length) noexcept
+    {
+        using Lanes::Float4;
+        const auto g0 = Float4::fill (gains[0]), g1 = Float4::fill (gains[1]), g2 = Float4::fill (gains[2]), g3 = Float4::fill (gains[3]);
+        for (int j = 0; j < length; j += 4)
+            ((g0 * Float4::load (responses[0] + j) + g1 * Float4::load (responses[1] + j))
+             + (g2 * Float4::load (responses[2] + j) + g3 * Float4::load (responses[3] + j))).store (out + j);
+    }
+};
+
+#if TAVI_RESPONSE_DOT_AVX2
+
+struct EightLanes
+{
+    __attribute__ ((target ("avx2,fma"))) static float horizontalSum (__m256 v) noexcept
+    {
+        const __m128 s = _mm_add_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+        const __m128 t = _mm_add_ps (s, _mm_movehl_ps (s, s));
+        return _mm_cvtss_f32 (_mm_add_ss (t, _mm_shuffle_ps (t, t, 1)));
+    }
+
+    __attribute__ ((target ("avx2,fma"))) static Pair oneTwice (const float* response, const float* history, int length) noexcept
+    {
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
+        for (int i = 0; i < length; i += 16)
+        {
+            const __m256 r0 = _mm256_loadu_ps (response + i), r1 = _mm256_loadu_ps (response + i + 8);
+            a0 = _mm256_fmadd_ps (r0, _mm256_loadu_ps (history + i), a0);
+            a1 = _mm256_fmadd_ps (r1, _mm256_loadu_ps (history + i + 8), a1);
+            b0 = _mm256_fmadd_ps (r0, _mm256_loadu_ps (history + i + 1), b0);
+            b1 = _mm256_fmadd_ps (r1, _mm256_loadu_ps (history + i + 9), b1);
+        }
+        return { horizontalSum (_mm256_add_ps (a0, a1)), horizontalSum (_mm256_add_ps (b0, b1)) };
+    }
+
+    __attribute__ ((target ("avx2,fma"))) static Quad twoTwice (const float* responseA, const float* responseB, const float* history, int length) noexcept
+    {
+        __m256 a0 = _mm256_setzero_ps(), b0 = a0, c0 = a0, d0 = a0;
+        for (int i = 0; i < length; i += 8)
+        {
+            const __m256 x0 = _mm256_loadu_ps (history + i), x1 = _mm256_loadu_ps (history + i + 1);
+            const __m256 ra = _mm256_loadu_ps (responseA + i), rb = _mm256_loadu_ps (responseB + i);
+            a0 = _mm256_fmadd_ps (ra, x0, a0);
+            b0 = _mm256_fmadd_ps (rb, x0, b0);
+            c0 = _mm256_fmadd_ps (ra, x1, c0);
+            d0 = _mm256_fmadd_ps (rb, x1, d0);
+        }
+        return { { horizontalSum (a0), horizontalSum (b0) }, { horizontalSum (c0), horizontalSum (d0) } };
+    }
+
+    __attribute__ ((target ("avx2,fma"))) static void blend (float* out, const float* const (&responses)[4], const float (&gains)[4], int length) noexcept
+    {
+        const __m256 g0 = _mm256_set1_ps (gains[0]), g1 = _mm256_set1_ps (gains[1]), g2 = _mm256_set1_ps (gains[2]), g3 = _mm256_set1_ps (gains[3]);
+        for (int j = 0; j < length; j += 8)
+        {
+            const __m256 a = _mm256_fmadd_ps (g1, _mm256_loadu_ps (responses[1] + j), _mm256_mul_ps (g0, _mm256_loadu_ps (responses[0] + j)));
+            const __m256 b = _mm256_fmadd_ps (g3, _mm256_loadu_ps (responses[3] + j), _mm256_mul_ps (g2, _mm256_loadu_ps (responses[2] + j)));
+            _mm256_storeu_ps (out + j, _mm256_add_ps (a, b));
+        }
+    }
+};
+
+inline bool hasAvx2() noexcept
+{
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
+
+#else
+
+inline bool hasAvx2() noexcept { return false; }
+
+#endif
+
+} // namespace Tavi::ResponseDot

@@ -1,0 +1,39 @@
+#include "plugin/RawParameterGuard.h"
+
+#include <cmath>
+
+namespace Tavi
+{
+
+RawParameterGuard::RawParameterGuard (juce::AudioProcessorValueTreeState& parameters)
+{
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        auto* parameter = parameters.getParameter (allParameterIds[i]);
+        cells[i].raw = parameters.getRawParameterValue (allParameterIds[i]);
+        jassert (parameter != nullptr && cells[i].raw != nullptr);
+        cells[i].lastFinite = parameter->convertFrom0to1 (parameter->getDefaultValue());
+    }
+}
+
+void RawParameterGuard::repair() noexcept
+{
+    for (auto& cell : cells)
+    {
+        float value = cell.raw->load (std::memory_order_relaxed);
+        if (std::isfinite (value))
+            cell.lastFinite = value;
+        else // unless a new value has arrived meanwhile
+            cell.raw->compare_exchange_strong (value, cell.lastFinite, std::memory_order_relaxed);
+    }
+}
+
+float RawParameterGuard::finiteValue (const juce::RangedAudioParameter& parameter, float rawValue) noexcept
+{
+    if (std::isfinite (rawValue))
+        return rawValue;
+    const float own = parameter.convertFrom0to1 (parameter.getValue());
+    return std::isfinite (own) ? own : parameter.convertFrom0to1 (parameter.getDefaultValue());
+}
+
+} // namespace Tavi
