@@ -3,6 +3,8 @@
 #include "bench/BenchPeers.h"
 #include "tools/common/CommandLine.h"
 
+#include <tuple>
+
 namespace Tavi::Bench
 {
 
@@ -10,6 +12,7 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
 {
     static const std::vector<Tools::OptionSpec> specs {
         { "help" }, { "quick" }, { "heavy" }, { "denormal" }, { "seconds", true }, { "json", true }, { "plugin", true, true }, { "peers" },
+        { "editor" }, { "size", true }, { "scale", true },
     };
 
     Tools::CommandLine cl;
@@ -36,12 +39,42 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
     o.plugins = cl.all ("plugin");
     if (cl.has ("peers"))
         o.plugins.addArray (installedPeers());
+
+    o.editor = cl.has ("editor");
+    if (! o.editor)
+    {
+        for (const auto* name : { "size", "scale" })
+            if (cl.has (name))
+                return juce::Result::fail (juce::String ("--") + name + " applies only to --editor");
+        return juce::Result::ok();
+    }
+
+    for (const auto* name : { "quick", "heavy", "denormal", "plugin", "peers" })
+        if (cl.has (name))
+            return juce::Result::fail (juce::String ("--editor and --") + name + " exclude each other");
+    if (! cl.has ("seconds"))
+        o.seconds = 3.0;
+    if (cl.has ("size"))
+    {
+        const auto size = Tools::parseSize (cl.value ("size"));
+        if (! size.has_value())
+            return juce::Result::fail ("--size needs WIDTHxHEIGHT in pixels, e.g. 780x610, not '" + cl.value ("size") + "'");
+        std::tie (o.editorWidth, o.editorHeight) = *size;
+    }
+    if (cl.has ("scale"))
+    {
+        const auto v = Tools::parseNumber (cl.value ("scale"));
+        if (! v.has_value() || *v < 0.5 || *v > 4.0)
+            return juce::Result::fail ("--scale needs a number from 0.5 to 4, not '" + cl.value ("scale") + "'");
+        o.editorScale = (float) *v;
+    }
     return juce::Result::ok();
 }
 
 juce::String benchUsage()
 {
     return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--denormal] [--json FILE] [--plugin PATH[#NAME]]... [--peers]
+       tavi-bench --editor [--seconds S] [--size WxH] [--scale F] [--json FILE]
 
 Measures the real-time factor (audio seconds per CPU second of the calling thread) of
 processBlock of the Tavi processor for every motion mode, single/dual, crossover on/off
@@ -77,6 +110,18 @@ output is silent or equals its input says so: it is not a speed result.
                    hosted plug-in's slowest row relative to Tavi's slowest
                    at the same rate and block
   --help           this text
+
+With --editor it measures the open editor instead: the message thread's CPU time per
+second of wall-clock time and per frame, with the editor painted off-screen by the software
+renderer at 60 frames a second (each frame paints only what the editor invalidated, as a
+window does) and its own timers running, in three states of S seconds each (default 3):
+  idle    the processor prepared but no audio running (a host that is stopped)
+  still   audio running in real time (a 220 Hz sine, the transport playing at 120 BPM),
+          the source in MANUAL and every knob LFO off: nothing on screen moves
+  moving  the same audio through "Celestial 360 Orbit": the source orbits with its trail
+          and the Radius and Air LFOs move their knobs' arcs
+  --size WxH       the editor's size (within its resize limits; default 780x610)
+  --scale F        the display scale the editor is painted at, 0.5 to 4 (default 1)
 )";
 }
 

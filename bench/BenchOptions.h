@@ -18,6 +18,10 @@ struct BenchOptions
     Workload::Kind workload = Workload::Kind::noise;
     std::optional<juce::File> jsonFile;
     juce::StringArray plugins;      // VST3 / LV2 plug-ins to time on the same workload (with the peers found)
+
+    bool editor = false;            // the editor's CPU instead of the processor's
+    int editorWidth = 780, editorHeight = 610;
+    float editorScale = 1.0f;
 };
 
 juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions& options);

@@ -5,6 +5,7 @@
 #include "bench/BenchOptions.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchRunner.h"
+#include "bench/EditorBench.h"
 #include "bench/HostedPlugin.h"
 #include "plugin/TaviAudioProcessor.h"
 #include "tools/common/Failure.h"
@@ -48,6 +49,42 @@ namespace
     }
 } // namespace
 
+int runEditorRows (const BenchOptions& options)
+{
+    std::unique_ptr<Tools::PendingOutputFile> jsonOut;
+    if (options.jsonFile.has_value())
+    {
+        jsonOut = std::make_unique<Tools::PendingOutputFile> (*options.jsonFile);
+        if (auto r = jsonOut->prepare(); r.failed())
+            return fail (r.getErrorMessage());
+    }
+
+    EditorBenchSettings settings;
+    settings.seconds = options.seconds;
+    settings.width = options.editorWidth;
+    settings.height = options.editorHeight;
+    settings.scale = options.editorScale;
+
+    std::printf ("%s\n", editorTableHeader().toRawUTF8());
+    std::fflush (stdout);
+    const auto rows = runEditorBench (settings, [] (const EditorBenchRow& row)
+    {
+        std::printf ("%s\n", editorTableLine (row).toRawUTF8());
+        std::fflush (stdout);
+    });
+
+    if (jsonOut != nullptr)
+    {
+        const auto text = editorRowsToJson (rows) + "\n";
+        juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        if (auto r = jsonOut->writeContent (data); r.failed())
+            return fail (r.getErrorMessage());
+        if (auto r = jsonOut->commit(); r.failed())
+            return fail (r.getErrorMessage());
+    }
+    return 0;
+}
+
 int runBenchTool (int argc, const char* const* argv)
 {
     BenchOptions options;
@@ -61,6 +98,10 @@ int runBenchTool (int argc, const char* const* argv)
 
     Tools::catchInterruptions ("tavi-bench");
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (options.editor)
+        return runEditorRows (options);
+
     const auto formats = formatsToRun (options.quick, options.heavyOnly);
 
     std::unique_ptr<Tools::PendingOutputFile> jsonOut;

@@ -1,8 +1,11 @@
 #include "editor/KnobGraphic.h"
+#include "editor/ThemePalette.h"
 #include "melatonin/MelatoninShadows.h"
 
+#include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace Tavi::Theme
 {
@@ -41,40 +44,40 @@ namespace
         const float c = (float) side / 2.0f;
         const float R = D / 2.0f, k = 0.8f * R, w = 0.5f * R, e = 1.2f * u;
 
-        melatonin::DropShadow shadow { { juce::Colour (0xd0000000), juce::roundToInt (0.22f * D), { 0, juce::roundToInt (0.11f * D) }, 0 },
-                                       { juce::Colour (0x90000000), juce::roundToInt (0.06f * D), { 0, juce::roundToInt (0.03f * D) }, 0 } };
+        melatonin::DropShadow shadow { { knobShadow, juce::roundToInt (0.22f * D), { 0, juce::roundToInt (0.11f * D) }, 0 },
+                                       { knobShadowNear, juce::roundToInt (0.06f * D), { 0, juce::roundToInt (0.03f * D) }, 0 } };
         shadow.render (g, circlePath (c, R));
 
-        g.setColour (juce::Colour (0xf208080a));
+        g.setColour (knobRing);
         g.fillEllipse (circle (c, R + 2.2f * u));
 
-        g.setGradientFill (vertical (juce::Colour (h ? 0xff28292f : 0xff222328), c - R, juce::Colour (0xff0e0e12), c + R));
+        g.setGradientFill (vertical (h ? knobBodyTopLit : knobBodyTop, c - R, knobBodyBottom, c + R));
         g.fillEllipse (circle (c, R));
 
-        g.setColour (juce::Colour (0x24ffffff));
+        g.setColour (knobRimLight);
         g.drawEllipse (circle (c, R - 0.8f * u), 1.3f * u);
 
-        g.setColour (juce::Colour (0xe8070709));
+        g.setColour (knobCapRing);
         g.fillEllipse (circle (c, k + e));
 
-        g.setGradientFill ({ juce::Colour (h ? 0xff34353d : 0xff2c2d34), c - 0.25f * k, c - k,
-                             juce::Colour (0xff141418), c + 0.25f * k, c + k, false });
+        g.setGradientFill ({ h ? knobCapTopLit : knobCapTop, c - 0.25f * k, c - k,
+                             knobCapBottom, c + 0.25f * k, c + k, false });
         g.fillEllipse (circle (c, k));
 
-        g.setGradientFill (vertical (juce::Colour (h ? 0x55ffffff : 0x3dffffff), c - k, juce::Colour (0x06ffffff), c + k));
+        g.setGradientFill (vertical (h ? knobCapLightLit : knobCapLight, c - k, knobCapLightLow, c + k));
         g.drawEllipse (circle (c, k - 0.9f * u), 1.6f * u);
 
-        g.setColour (juce::Colour (0xd808080b));
+        g.setColour (knobWellRing);
         g.fillEllipse (circle (c, w + e));
 
-        g.setGradientFill (vertical (juce::Colour (h ? 0xff282930 : 0xff23242a), c - w, juce::Colour (0xff101014), c + w));
+        g.setGradientFill (vertical (h ? knobWellTopLit : knobWellTop, c - w, knobWellBottom, c + w));
         g.fillEllipse (circle (c, w));
 
-        melatonin::InnerShadow well { juce::Colour (0x98000000), (int) std::max (0.08f * D, 4.0f * u),
+        melatonin::InnerShadow well { knobWellShadow, (int) std::max (0.08f * D, 4.0f * u),
                                       { 0, juce::roundToInt (0.035f * D) }, 0 };
         well.render (g, circlePath (c, w));
 
-        g.setGradientFill (vertical (juce::Colour (0x2affffff), c - w, juce::Colour (0x00ffffff), c + w));
+        g.setGradientFill (vertical (knobWellLight, c - w, knobWellLightLow, c + w));
         g.drawEllipse (circle (c, w - 0.6f * u), e);
 
         return image;
@@ -82,6 +85,7 @@ namespace
 
     int clampDiameter (int d) noexcept { return juce::jlimit (24, 140, d); }
     int clampScale (int s) noexcept { return juce::jlimit (2, 4, s); }
+    int displayScaleKey (float physicalScale) noexcept { return juce::roundToInt (juce::jlimit (0.25f, 8.0f, physicalScale) * 100.0f); }
 } // namespace
 
 int knobBodyKey (int diameter, bool highlighted, int scale) noexcept
@@ -98,6 +102,30 @@ const juce::Image& knobBodyImage (int diameter, bool highlighted, int scale)
         return found->second;
 
     return cache.emplace (key, renderBody (clampDiameter (diameter), highlighted, clampScale (scale))).first->second;
+}
+
+const juce::Image& knobBodyForDisplay (int diameter, bool highlighted, float physicalScale)
+{
+    static std::map<std::tuple<int, bool, int>, juce::Image> cache;
+
+    const int scaleKey = displayScaleKey (physicalScale);
+    const auto key = std::make_tuple (clampDiameter (diameter), highlighted, scaleKey);
+    if (auto found = cache.find (key); found != cache.end())
+        return found->second;
+
+    const float scale = (float) scaleKey / 100.0f;
+    const int s = clampScale ((int) std::ceil (scale));
+    const auto& source = knobBodyImage (diameter, highlighted, s);
+    const int side = (int) std::ceil ((float) source.getWidth() * scale / (float) s);
+
+    juce::Image image (juce::Image::ARGB, side, side, true);
+    {
+        juce::Graphics g (image);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (source, juce::Rectangle<float> ((float) source.getWidth() * scale / (float) s,
+                                                     (float) source.getHeight() * scale / (float) s));
+    }
+    return cache.emplace (key, image).first->second;
 }
 
 std::vector<KnobTick> knobTicks (float size, float proportion)
@@ -130,27 +158,36 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> r, float proportion, bo
     const auto centre = r.getCentre();
     const float cx = centre.x, cy = centre.y;
 
+    // The ticks of each kind (lit or not, major or minor) are filled as one path.
+    std::array<juce::Path, 4> tickPaths;
     for (const auto& tick : knobTicks (m, p))
+        tickPaths[(size_t) ((tick.lit ? 2 : 0) + (tick.major ? 1 : 0))].addLineSegment (
+            { pointOnCircle (centre, tick.innerRadius, tick.angle), pointOnCircle (centre, tick.outerRadius, tick.angle) },
+            tick.major ? 1.25f : 0.9f);
+    const juce::Colour tickColours[] { tickMinor, tickMajor, tickLitMinor, tickLitMajor };
+    for (size_t kind = 0; kind < tickPaths.size(); ++kind)
     {
-        const juce::uint32 argb = tick.lit ? (tick.major ? 0xfff2f3f7 : 0xffb8bbc4) : (tick.major ? 0xff727580 : 0xff474952);
-        g.setColour (juce::Colour (argb).withMultipliedAlpha (alpha));
-        g.drawLine ({ pointOnCircle (centre, tick.innerRadius, tick.angle), pointOnCircle (centre, tick.outerRadius, tick.angle) },
-                    tick.major ? 1.25f : 0.9f);
+        g.setColour (tickColours[kind].withMultipliedAlpha (alpha));
+        g.fillPath (tickPaths[kind]);
     }
 
-    g.setColour (juce::Colour (0xff686b75).withMultipliedAlpha (0.85f * alpha));
+    g.setColour (knobMarker.withMultipliedAlpha (0.85f * alpha));
     g.fillEllipse (cx - 0.8f, cy - 0.475f * m - 2.6f, 1.6f, 1.6f);
     g.drawLine (cx, cy + 0.72f * 0.56f * m + 0.5f, cx, cy + 0.435f * m - 0.5f, 1.0f);
 
     {
-        const int scale = clampScale ((int) std::ceil (g.getInternalContext().getPhysicalPixelScaleFactor()));
-        const auto& body = knobBodyImage (juce::roundToInt (0.72f * m), hover || pressed, scale);
-        const float side = (float) body.getWidth() / (float) scale;
+        // The body as rendered at the display's density (from the cached image at scale s),
+        // placed on whole logical pixels: at scale 1 and 2 a plain copy.
+        const float scale = displayScaleKey (g.getInternalContext().getPhysicalPixelScaleFactor()) / 100.0f;
+        const int s = clampScale ((int) std::ceil (scale));
+        const int d = juce::roundToInt (0.72f * m);
+        const float side = (float) knobBodyImage (d, hover || pressed, s).getWidth() / (float) s;
+        const auto& body = knobBodyForDisplay (d, hover || pressed, scale);
+        const auto topLeft = (centre - juce::Point<float> (side, side) * 0.5f).roundToInt().toFloat();
 
         juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.setOpacity (alpha);
-        g.drawImage (body, juce::Rectangle<float> (side, side).withCentre (centre));
+        g.drawImageTransformed (body, juce::AffineTransform::scale (1.0f / scale).translated (topLeft));
     }
 
     const float D = 0.72f * m;
@@ -164,7 +201,7 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> r, float proportion, bo
         g.setColour (juce::Colours::white.withAlpha (0.28f * alpha));
         g.strokePath (pointer, roundStroke (3.4f));
     }
-    g.setColour ((pressed ? juce::Colours::white : juce::Colour (0xffe8e9ee)).withMultipliedAlpha (alpha));
+    g.setColour ((pressed ? juce::Colours::white : knobPointer).withMultipliedAlpha (alpha));
     g.strokePath (pointer, roundStroke (1.65f));
 }
 

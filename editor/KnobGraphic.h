@@ -41,6 +41,10 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> r, float proportion, bo
 // scale s (clamped 2..4), rendered once per key into a never-trimmed process-wide cache.
 const juce::Image& knobBodyImage (int diameter, bool highlighted, int scale);
 
+// The body image resampled once to a display's pixel scale (any, not only 2..4), so that
+// drawing it is a copy; cached like the body images.
+const juce::Image& knobBodyForDisplay (int diameter, bool highlighted, float physicalScale);
+
 // The cache key of a body image after clamping.
 int knobBodyKey (int diameter, bool highlighted, int scale) noexcept;
 

@@ -187,7 +187,7 @@ void Pill::paintNaming (juce::Graphics& g)
     Theme::drawInsetField (g, r, 6.5f, nameEditor.hasKeyboardFocus (true), Theme::accentBright);
 
     g.setFont (Theme::uiFont (8.5f, true));
-    g.setColour (Theme::textMuted.withAlpha (0.85f));
+    g.setColour (Theme::textMuted);
     g.drawText ("ENTER", juce::Rectangle<float> (r.getRight() - 44.0f, r.getY(), 38.0f, r.getHeight()),
                 juce::Justification::centredRight, false);
 }

@@ -4,6 +4,7 @@
 #include "editor/ThemeLogo.h"
 #include "editor/ThemeSurfaces.h"
 #include "editor/ThemeTexture.h"
+#include "editor/ThemedMenu.h"
 #include "engine/SyncRateTable.h"
 #include "plugin/TaviAudioProcessor.h"
 
@@ -20,6 +21,8 @@ namespace
     }
     juce::String freeRateText (float v) { return juce::String (v, v < 1.0f ? 2 : 1) + " Hz"; }
     juce::String monoBassText (float v) { return v < 35.0f ? juce::String ("OFF") : juce::String (juce::roundToInt (v)) + " Hz"; }
+
+    constexpr float meterEpsilon = 0.05f; // pixels of bar length that count as a change
 
     const char* const bundleAddress = "https://tobrel.audio/bundle";
     const char* const websiteAddress = "https://tobrel.audio";
@@ -39,11 +42,27 @@ TaviAudioProcessorEditor::TaviAudioProcessorEditor (TaviAudioProcessor& p)
       midiMapOverlay (p.midiTable),
       presetBrowser (p)
 {
+    hoverWatcher.onEnter = [this] { getTooltipWindow(); };
+    hoverWatcher.onExit = [this]
+    {
+        // Moving from one child to the next leaves one before it enters the other.
+        juce::Timer::callAfterDelay (150, [safeThis = juce::Component::SafePointer<TaviAudioProcessorEditor> (this)]
+        {
+            if (auto* editor = safeThis.getComponent(); editor != nullptr && ! editor->isMouseOver (true))
+                editor->tooltipWindow.reset();
+        });
+    };
+    addMouseListener (&hoverWatcher, true);
     mutateButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     midiMapOverlay.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     midiMapOverlay.setWantsKeyboardFocus (true);
 
     setLookAndFeel (&lookAndFeel);
+    // The Standalone is our process alone: its own window and menus (Options, the audio
+    // settings) take the theme too. A host's process is never touched.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    setOpaque (true);
     setWantsKeyboardFocus (true);
 
     wireHeader();
@@ -62,6 +81,10 @@ TaviAudioProcessorEditor::TaviAudioProcessorEditor (TaviAudioProcessor& p)
 
 TaviAudioProcessorEditor::~TaviAudioProcessorEditor()
 {
+    removeMouseListener (&hoverWatcher);
+    tooltipWindow.reset();
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     stopTimer();
     processor.midiTable.cancelLearn();
     setLookAndFeel (nullptr);
@@ -361,6 +384,7 @@ void TaviAudioProcessorEditor::refreshKnobDecorations()
     {
         const int slot = juce::jmax (0, (int) i - 1);
         const auto lfo = processor.lfoBank.getSlot (slot);
+        knobs[i]->followParameter();
         knobs[i]->setLfoDisplay (lfo.enabled, lfo.shape, processor.lfoBank.getOutput (slot));
         knobs[i]->setLocked (processor.knobLocks[(size_t) slot]);
     }
@@ -370,9 +394,22 @@ void TaviAudioProcessorEditor::refreshKnobDecorations()
 
 void TaviAudioProcessorEditor::timerCallback()
 {
-    radar.pushFrame (processor.readout, processor.makeEngineSettings());
+    // A jump of the motion from outside the editor (MIDI, a host's program change) starts a
+    // fresh trail, as the editor's own preset and mode changes do.
+    const auto settings = processor.makeEngineSettings();
+    const MotionIdentity motion { settings.mode, settings.dualMode, processor.presets.getCurrentPresetKey() };
+    if (motion != lastMotion)
+    {
+        lastMotion = motion;
+        radar.clearTrail();
+    }
+    radar.pushFrame (processor.readout, settings);
+
+    const auto barsBefore = meterBarWidths();
     meterLeft = EngineReadout::load (processor.readout.peakLeft);
     meterRight = EngineReadout::load (processor.readout.peakRight);
+    const auto bars = meterBarWidths();
+    const bool meterMoved = std::abs (bars.first - barsBefore.first) > meterEpsilon || std::abs (bars.second - barsBefore.second) > meterEpsilon;
     presetPill->updateFlash();
     refreshAll();
 
@@ -389,7 +426,18 @@ void TaviAudioProcessorEditor::timerCallback()
     if (lfoPopover.isVisible())
         lfoPopover.repaint (lfoPopover.getPreviewBounds().expanded (2));
 
-    repaint (meterBounds.expanded (4));
+    if (meterMoved)
+        repaint (meterBounds.expanded (4));
+}
+
+Theme::TaviTooltipWindow& TaviAudioProcessorEditor::getTooltipWindow()
+{
+    if (tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<Theme::TaviTooltipWindow> (*this);
+        tooltipWindow->tipFor = [this] (juce::Component& c) { return tooltipFor (c); };
+    }
+    return *tooltipWindow;
 }
 
 //==============================================================================
@@ -525,12 +573,12 @@ juce::PopupMenu TaviAudioProcessorEditor::createInfoMenu() const
 void TaviAudioProcessorEditor::openInfoMenu()
 {
     juce::Component::SafePointer<TaviAudioProcessorEditor> safeThis (this);
-    createInfoMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&infoButton).withParentComponent (this),
-                                    [safeThis] (int result)
-                                    {
-                                        if (auto* editor = safeThis.getComponent())
-                                            editor->handleInfoMenuResult (result);
-                                    });
+    Theme::showThemedMenu (createInfoMenu(), *this, juce::PopupMenu::Options().withTargetComponent (&infoButton).withParentComponent (this),
+                           [safeThis] (int result)
+                           {
+                               if (auto* editor = safeThis.getComponent())
+                                   editor->handleInfoMenuResult (result);
+                           });
 }
 
 void TaviAudioProcessorEditor::handleInfoMenuResult (int result)
@@ -607,16 +655,28 @@ bool TaviAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void TaviAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const int w = getWidth();
-    g.fillAll (Theme::bgBase);
+    // Everything in it follows from the window's size, which the layer is kept for already.
+    backgroundLayer.draw (g, getLocalBounds(), 0, [this] (juce::Graphics& layer) { paintBackground (layer); });
+
+    if (! meterBounds.isEmpty())
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setTiledImageFill (Theme::noiseTexture(), 0, 0, 0.18f);
-        g.fillRect (getLocalBounds());
+        const auto m = meterBounds.toFloat();
+        const auto bh = (18.0f - 8.0f) / 2.0f;
+        const auto bars = meterBarWidths();
+        g.setColour (Theme::accentBright.withAlpha (0.88f));
+        g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 3.0f, bars.first, bh, 1.5f);
+        g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 5.0f + bh, bars.second, bh, 1.5f);
     }
+}
+
+// What does not move: the window's surface, the header line, the logo, the two panels and the
+// meter's frame.
+void TaviAudioProcessorEditor::paintBackground (juce::Graphics& g) const
+{
+    Theme::fillWindowBackground (g, getLocalBounds());
 
     g.setColour (Theme::outline.withAlpha (0.85f));
-    g.drawLine (14.0f, 54.0f, (float) (w - 14), 54.0f, 1.0f);
+    g.drawLine (14.0f, 54.0f, (float) (getWidth() - 14), 54.0f, 1.0f);
 
     Theme::drawLogo (g, logoBounds.toFloat());
     Theme::drawPanel (g, toggleRowBounds.toFloat(), 12.0f);
@@ -629,14 +689,18 @@ void TaviAudioProcessorEditor::paint (juce::Graphics& g)
         g.fillRoundedRectangle (m, 4.0f);
         g.setColour (Theme::edge);
         g.drawRoundedRectangle (m, 4.0f, 0.8f);
-
-        const auto bh = (18.0f - 8.0f) / 2.0f;
-        const auto span = m.getWidth() - 6.0f;
-        g.setColour (Theme::accentBright.withAlpha (0.88f));
-        g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 3.0f, juce::jlimit (0.0f, 1.0f, std::sqrt (meterLeft)) * span, bh, 1.5f);
-        g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 5.0f + bh, juce::jlimit (0.0f, 1.0f, std::sqrt (meterRight)) * span, bh,
-                                1.5f);
     }
+}
+
+float TaviAudioProcessorEditor::rowScale() const noexcept
+{
+    return juce::jlimit (1.0f, 1040.0f / 780.0f, std::min ((float) getWidth() / 780.0f, (float) getHeight() / 610.0f));
+}
+
+std::pair<float, float> TaviAudioProcessorEditor::meterBarWidths() const noexcept
+{
+    const auto span = (float) meterBounds.getWidth() - 6.0f;
+    return { juce::jlimit (0.0f, 1.0f, std::sqrt (meterLeft)) * span, juce::jlimit (0.0f, 1.0f, std::sqrt (meterRight)) * span };
 }
 
 void TaviAudioProcessorEditor::resized()
@@ -654,33 +718,41 @@ void TaviAudioProcessorEditor::resized()
     nextButton.setBounds (w - 295, 13, 26, 28);
     mutateButton.setBounds (w - 263, 13, 30, 28);
 
-    toggleRowBounds = { 14, h - 196, w - 28, 48 };
-    knobRowBounds = { 14, h - 138, w - 28, 124 };
-    radar.setBounds (14, 64, w - 28, juce::jmax (180, h - 270));
+    // The toggle and knob rows keep their default heights up to the default size and grow in
+    // proportion beyond it; the radar takes what is left.
+    const float grow = rowScale();
+    const auto scaled = [grow] (int pixels) { return juce::roundToInt ((float) pixels * grow); };
+    knobRowBounds = { 14, h - 14 - scaled (124), w - 28, scaled (124) };
+    toggleRowBounds = { 14, knobRowBounds.getY() - 10 - scaled (48), w - 28, scaled (48) };
+    radar.setBounds (14, 64, w - 28, juce::jmax (180, toggleRowBounds.getY() - 10 - 64));
 
     const int iw = juce::jmax (0, (w - 28) - 20);
     const int sg = juce::jmin (iw, 248);
     const int mg = iw - sg;
     const int bw = (mg - juce::jmin (mg, 12) - 25) / 6;
-    const int rowY = h - 196 + 9;
+    const int rowY = toggleRowBounds.getY() + scaled (9), rowH = scaled (30);
     for (int i = 0; i < numModes; ++i)
-        modeButtons[(size_t) i].setBounds (24 + i * (bw + 5), rowY, bw, 30);
+        modeButtons[(size_t) i].setBounds (24 + i * (bw + 5), rowY, bw, rowH);
     const int sw = (sg - 15) / 4;
     int k = 0;
     for (auto* b : { &syncButton, &dualButton, &directionButton, &reactButton })
-        b->setBounds (14 + mg + 10 + (k++) * (sw + 5), rowY, sw, 30);
+        b->setBounds (14 + mg + 10 + (k++) * (sw + 5), rowY, sw, rowH);
 
     const int kw = juce::jmax (0, (w - 28) - 24) / 7;
-    const int knobY = h - 138 + 9;
-    speedSyncKnob->setBounds (26, knobY, kw, 106);
-    speedFreeKnob->setBounds (26, knobY, kw, 106);
+    const int knobY = knobRowBounds.getY() + scaled (9), knobH = scaled (106);
+    speedSyncKnob->setBounds (26, knobY, kw, knobH);
+    speedFreeKnob->setBounds (26, knobY, kw, knobH);
     int n = 1;
     for (auto* knob : { radiusKnob.get(), depthKnob.get(), dopplerKnob.get(), airKnob.get(), monoBassKnob.get(), mixKnob.get() })
-        knob->setBounds (26 + kw * (n++), knobY, kw, 106);
+        knob->setBounds (26 + kw * (n++), knobY, kw, knobH);
 
     for (juce::Component* overlay : { (juce::Component*) &lfoPopover, (juce::Component*) &midiMapOverlay,
                                       (juce::Component*) &presetBrowser })
         overlay->setBounds (getLocalBounds());
+
+    // Map mode's hint: along the radar's bottom, between its two position targets.
+    const auto r = radar.getBounds();
+    midiMapOverlay.setHintArea ({ r.getX() + 112, r.getBottom() - 34, juce::jmax (0, r.getWidth() - 224), 24 });
 }
 
 } // namespace Tavi

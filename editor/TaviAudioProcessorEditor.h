@@ -1,9 +1,11 @@
 #pragma once
 
+#include "editor/LayerCache.h"
 #include "editor/TaviIconButton.h"
 #include "editor/TaviKnob.h"
 #include "editor/TaviLookAndFeel.h"
 #include "editor/TaviRadarComponent.h"
+#include "editor/TaviTooltipWindow.h"
 #include "editor/ThemePalette.h"
 #include "overlays/TaviKnobLfoPopover.h"
 #include "overlays/TaviMidiMapOverlay.h"
@@ -12,7 +14,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
+#include <initializer_list>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Tavi
@@ -60,6 +66,14 @@ public:
     juce::PopupMenu createInfoMenu() const;
     void handleInfoMenuResult (int result);
 
+    // The tooltip of the control that is or holds the component (a knob for its slider): its
+    // name and value, what it does and its MIDI binding; empty for anything else.
+    juce::String tooltipFor (juce::Component& component);
+
+    // The tooltip window, created when the mouse enters the editor and dropped once it left.
+    Theme::TaviTooltipWindow& getTooltipWindow();
+    bool hasTooltipWindow() const noexcept { return tooltipWindow != nullptr; }
+
     // The mappable controls, in hit-testing order, in editor coordinates.
     std::vector<TargetItem> buildTargetList() const;
 
@@ -94,6 +108,10 @@ private:
     void createKnobs();
     void wireOverlays();
 
+    void paintBackground (juce::Graphics& g) const;
+    std::pair<float, float> meterBarWidths() const noexcept;
+    float rowScale() const noexcept; // 1 up to 780 x 610, then growing with the window
+
     void refreshControls();
     void refreshKnobDecorations();
     void refreshAll();
@@ -108,9 +126,22 @@ private:
     void startLearn (int kind);
 
     std::array<Theme::TaviKnob*, 8> allKnobs() const noexcept;
+    juce::String bindingText (int kind, int sub) const;
+    juce::String midiMapTooltip();
+    static juce::String formatTooltip (const juce::String& name, const juce::String& value, const juce::String& does,
+                                       std::initializer_list<std::pair<const char*, juce::String>> bindings);
 
     TaviAudioProcessor& processor;
     Theme::TaviLookAndFeel lookAndFeel;
+    // The tooltip window exists while the mouse is over the editor: it polls the mouse.
+    struct HoverWatcher : juce::MouseListener
+    {
+        std::function<void()> onEnter, onExit;
+        void mouseEnter (const juce::MouseEvent&) override { onEnter(); }
+        void mouseExit (const juce::MouseEvent&) override { onExit(); }
+    };
+    HoverWatcher hoverWatcher;
+    std::unique_ptr<Theme::TaviTooltipWindow> tooltipWindow;
     juce::TextButton prevButton { "<" };
     std::unique_ptr<PresetPillButton> presetPill;
     juce::TextButton nextButton { ">" };
@@ -130,7 +161,18 @@ private:
     TaviMidiMapOverlay midiMapOverlay;
     TaviPresetBrowserOverlay presetBrowser;
     juce::Rectangle<int> logoBounds, meterBounds, toggleRowBounds, knobRowBounds;
+    Theme::LayerCache backgroundLayer { true };
     float meterLeft = 0.0f, meterRight = 0.0f;
+
+    // What the trail cannot be drawn across: a change of any of these is a jump of the motion.
+    struct MotionIdentity
+    {
+        int mode = -1;
+        bool dual = false;
+        juce::String presetKey;
+        bool operator!= (const MotionIdentity& o) const { return mode != o.mode || dual != o.dual || presetKey != o.presetKey; }
+    };
+    MotionIdentity lastMotion;
     bool lastSync = true;
     int lastStateVersion = 0;
 

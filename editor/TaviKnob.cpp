@@ -1,10 +1,12 @@
 #include "editor/TaviKnob.h"
-#include "editor/EditorAncestor.h"
 #include "editor/KnobGraphic.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
 #include "editor/ThemePalette.h"
+#include "editor/ThemedMenu.h"
 #include "plugin/TaviAudioProcessor.h"
+
+#include <cmath>
 
 namespace Tavi::Theme
 {
@@ -37,7 +39,8 @@ TaviKnob::TaviKnob (const juce::String& labelText, juce::AudioProcessorValueTree
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
 
-    if (auto* parameter = state.getParameter (parameterID))
+    parameter = state.getParameter (parameterID);
+    if (parameter != nullptr)
     {
         defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
         slider.setDoubleClickReturnValue (true, defaultValue);
@@ -62,11 +65,63 @@ void TaviKnob::setLfoDisplay (bool active, int shape, float offset)
         && std::abs (host - hostOffset) <= 0.002f && (host == 0.0f) == (hostOffset == 0.0f))
         return;
 
+    // Only the arc's end moves while the same arc stays on show (an LFO's or the host's).
+    const bool onlyTheArcMoved = active == lfoActive && shape == lfoShape && (host == 0.0f) == (hostOffset == 0.0f)
+                              && (active || hostOffset != 0.0f);
+    const auto before = getLfoArc().modulatedAngle;
     lfoActive = active;
     lfoShape = shape;
     lfoOffset = offset;
     hostOffset = host;
-    repaint();
+    if (onlyTheArcMoved)
+        repaint (getLfoArcChange (before, getLfoArc().modulatedAngle));
+    else
+        repaint();
+}
+
+// The arc always runs from the base angle to the modulated one, so a move of its end changes
+// only the stretch between the two ends (with the dot, and the arc's appearing or vanishing
+// within 0.015 radians of the base).
+juce::Rectangle<int> TaviKnob::getLfoArcChange (float fromAngle, float toAngle) const
+{
+    const auto arc = getLfoArc();
+    constexpr float margin = 0.02f, step = 0.1f, dotRadius = 4.2f;
+    const float lo = std::min (fromAngle, toAngle) - margin, hi = std::max (fromAngle, toAngle) + margin;
+
+    juce::Array<juce::Point<float>> points;
+    for (float a = lo; a < hi; a += step)
+        points.add (pointOnCircle (arc.centre, arc.radius, a));
+    points.add (pointOnCircle (arc.centre, arc.radius, hi));
+    return juce::Rectangle<float>::findAreaContainingPoints (points.getRawDataPointer(), points.size())
+        .expanded (dotRadius + 1.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> TaviKnob::getLfoArcArea() const
+{
+    const auto arc = getLfoArc();
+    constexpr float dotRadius = 4.2f, strokeHalf = 2.1f;
+    return juce::Rectangle<float> (2.0f * arc.radius, 2.0f * arc.radius)
+        .withCentre (arc.centre)
+        .expanded (std::max (dotRadius, strokeHalf) + 1.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
+void TaviKnob::followParameter()
+{
+    if (parameter == nullptr || slider.isMouseButtonDown())
+        return;
+
+    const auto before = slider.getValue();
+    const auto target = (double) parameter->convertFrom0to1 (parameter->getValue());
+    if (target == before)
+        return;
+
+    slider.setValue (target, juce::dontSendNotification);
+    if (slider.getValue() != before)
+        repaint();
 }
 
 void TaviKnob::setLocked (bool shouldBeLocked)
@@ -181,11 +236,7 @@ std::function<void (int)> TaviKnob::makeMenuResultHandler()
 
 void TaviKnob::openContextMenu()
 {
-    auto options = juce::PopupMenu::Options().withTargetComponent (this);
-    if (auto* editor = findEditorAncestor (*this))
-        options = options.withParentComponent (editor);
-
-    createContextMenu().showMenuAsync (options, makeMenuResultHandler());
+    showThemedMenu (createContextMenu(), *this, juce::PopupMenu::Options().withTargetComponent (this), makeMenuResultHandler());
 }
 
 //==============================================================================
@@ -228,6 +279,14 @@ void TaviKnob::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
+void TaviKnob::KnobSlider::paint (juce::Graphics& g)
+{
+    const auto proportion = juce::jlimit (0.0, 1.0, valueToProportionOfLength (getValue()));
+    const auto key = ((std::uint64_t) std::llround (proportion * 1.0e9) << 3) | (isMouseOver (false) ? 1u : 0u)
+                   | (isMouseButtonDown (false) ? 2u : 0u) | (isEnabled() ? 4u : 0u);
+    graphic.draw (g, getLocalBounds(), key, [this] (juce::Graphics& layer) { juce::Slider::paint (layer); });
+}
+
 void TaviKnob::resized()
 {
     const int w = getWidth();
@@ -241,20 +300,25 @@ void TaviKnob::paint (juce::Graphics& g)
     const float a = slider.isEnabled() ? 1.0f : 0.42f;
     const int w = getWidth(), h = getHeight();
 
-    const auto labelColour = locked ? amber.withAlpha (0.95f * a)
-                                    : (lfoActive ? accentBright.withAlpha (0.95f * a) : textMuted.withAlpha (a));
-    g.setFont (uiFont (9.4f, true).withExtraKerningFactor (0.04f));
-    g.setColour (labelColour);
-    g.drawText (label, 0, h - textRowsHeight, w, rowHeight, juce::Justification::centred, false);
+    // The texts are laid out only when they are to be painted (a moving LFO arc repaints the
+    // slider's square alone).
+    if (g.clipRegionIntersects ({ 0, h - textRowsHeight, w, textRowsHeight }))
+    {
+        const auto labelColour = locked ? amber.withAlpha (0.95f * a)
+                                        : (lfoActive ? accentBright.withAlpha (0.95f * a) : textMuted.withAlpha (a));
+        g.setFont (uiFont (9.4f, true).withExtraKerningFactor (0.04f));
+        g.setColour (labelColour);
+        g.drawText (label, 0, h - textRowsHeight, w, rowHeight, juce::Justification::centred, false);
 
-    g.setFont (monoFont (10.0f));
-    g.setColour (textSecondary.withAlpha (0.86f * a));
-    g.drawText (getValueText(), 0, h - rowHeight, w, rowHeight, juce::Justification::centred, false);
+        g.setFont (monoFont (10.0f));
+        g.setColour (textSecondary.withAlpha (0.86f * a));
+        g.drawText (getValueText(), 0, h - rowHeight, w, rowHeight, juce::Justification::centred, false);
+    }
 
-    if (locked)
+    if (locked && g.clipRegionIntersects (getLockBadgeBounds().getSmallestIntegerContainer()))
         drawLockIcon (g, getLockBadgeBounds(), amber, true);
 
-    if (! isLfoBadgeVisible())
+    if (! isLfoBadgeVisible() || ! g.clipRegionIntersects (getLfoBadgeBounds().expanded (1.0f).getSmallestIntegerContainer()))
         return;
 
     const auto badge = getLfoBadgeBounds();
@@ -262,7 +326,7 @@ void TaviKnob::paint (juce::Graphics& g)
 
     if (lfoActive)
     {
-        g.setColour (juce::Colour (0xff212227).interpolatedWith (accent, 0.28f).withAlpha (a));
+        g.setColour (lfoBadge.interpolatedWith (accent, 0.28f).withAlpha (a));
         g.fillRoundedRectangle (badge, 3.8f);
         g.setColour (accentBright.withAlpha (0.6f * a));
         g.drawRoundedRectangle (badgeEdge, 3.8f, 0.85f);
@@ -273,7 +337,7 @@ void TaviKnob::paint (juce::Graphics& g)
     {
         if (overBadge)
         {
-            g.setColour (juce::Colour (0xff262830));
+            g.setColour (lfoBadgeHover);
             g.fillRoundedRectangle (badge, 3.8f);
             g.setColour (textMuted.withAlpha (0.55f));
             g.drawRoundedRectangle (badgeEdge, 3.8f, 0.8f);

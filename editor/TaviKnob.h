@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/LayerCache.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -29,6 +31,11 @@ public:
     // Display state pushed by the editor; each repaints only on change. The LFO display also
     // takes in the host's modulation of the knob's parameter, which the ring shows too.
     void setLfoDisplay (bool active, int shape, float offset);
+
+    // Moves the slider to the parameter's value when they differ and no drag is under way.
+    // The attachment follows only notified changes; a host's program change sets the
+    // parameters silently.
+    void followParameter();
     void setLocked (bool shouldBeLocked);
 
     bool isLocked() const noexcept { return locked; }
@@ -58,6 +65,8 @@ public:
         bool showsArc = false; // false: only the dot
     };
     LfoArc getLfoArc() const;
+    juce::Rectangle<int> getLfoArcArea() const; // what the arc and its dot can cover
+    juce::Rectangle<int> getLfoArcChange (float fromAngle, float toAngle) const; // what a move of its end changes
 
     // The right-click menu and what its results do; the handler is bound weakly.
     juce::PopupMenu createContextMenu() const;
@@ -73,10 +82,22 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
 
 private:
+    // The rotary slider, its graphic kept as an image until its value, hover, press or enabled
+    // state changes: a moving LFO arc over it repaints the knob every frame.
+    class KnobSlider : public juce::Slider
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+
+    private:
+        LayerCache graphic;
+    };
+
     void openContextMenu();
 
-    juce::Slider slider;
+    KnobSlider slider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    juce::RangedAudioParameter* parameter = nullptr;
     juce::String label;
     double defaultValue = 0.0;
     bool locked = false;

@@ -1,10 +1,12 @@
 #include "editor/TaviLookAndFeel.h"
 #include "editor/EditorAncestor.h"
 #include "editor/KnobGraphic.h"
-#include "melatonin/MelatoninShadows.h"
+#include "editor/TaviTooltipWindow.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemePalette.h"
 #include "editor/ThemeSurfaces.h"
+#include "editor/ThemedMenu.h"
+#include "melatonin/MelatoninShadows.h"
 
 #include <cmath>
 
@@ -21,14 +23,19 @@ TaviLookAndFeel::TaviLookAndFeel()
     setColour (juce::PopupMenu::headerTextColourId, textMuted);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, surfaceHover);
     setColour (juce::PopupMenu::highlightedTextColourId, textPrimary);
-    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff151519));
+    setColour (juce::ComboBox::backgroundColourId, comboBackground);
     setColour (juce::ComboBox::outlineColourId, outline);
     setColour (juce::ComboBox::textColourId, textPrimary);
     setColour (juce::ComboBox::arrowColourId, textMuted);
-    setColour (juce::TextButton::buttonColourId, juce::Colour (0xff212227));
+    setColour (juce::TextButton::buttonColourId, textButtonBackground);
     setColour (juce::TextButton::buttonOnColourId, accent);
     setColour (juce::TextButton::textColourOffId, textSecondary);
     setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+
+    // Selected text in every field: the scheme's default (the default fill at 40 %) is
+    // invisible on the dark fields.
+    setColour (juce::TextEditor::highlightColourId, accent.withAlpha (0.55f));
+    setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
 }
 
 juce::Colour TaviLookAndFeel::buttonAccent (const juce::Button& button)
@@ -57,9 +64,19 @@ void TaviLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butto
     else
         colour = textMuted.brighter (0.2f);
 
-    g.setFont (uiFont (10.2f, true).withExtraKerningFactor (0.05f));
+    g.setFont (buttonTextFont (button.getButtonText(), button.getWidth()));
     g.setColour (colour);
     g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, false);
+}
+
+juce::Font TaviLookAndFeel::buttonTextFont (const juce::String& text, int buttonWidth)
+{
+    // Narrowed, never below 70 %, when the text would come closer than the margin to the edges.
+    constexpr float margin = 5.0f;
+    const auto font = uiFont (10.2f, true).withExtraKerningFactor (0.05f);
+    const auto room = (float) buttonWidth - 2.0f * margin;
+    const auto width = font.getStringWidthFloat (text);
+    return width <= room || width <= 0.0f ? font : font.withHorizontalScale (std::max (0.7f, room / width));
 }
 
 //==============================================================================
@@ -109,16 +126,16 @@ void TaviLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int
     juce::Path body;
     body.addRoundedRectangle (7.0f, 5.0f, bw, bh, 11.0f);
 
-    melatonin::DropShadow shadow { { juce::Colour (0xd8000000), 8, { 0, 4 }, 0 },
-                                   { juce::Colour (0x88000000), 2, { 0, 1 }, 0 } };
+    melatonin::DropShadow shadow { { menuShadow, 8, { 0, 4 }, 0 },
+                                   { menuShadowNear, 2, { 0, 1 }, 0 } };
     shadow.render (g, body);
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff212227), 5.0f, juce::Colour (0xff17171b), 5.0f + bh));
+    g.setGradientFill (juce::ColourGradient::vertical (menuTop, 5.0f, menuBottom, 5.0f + bh));
     g.fillPath (body);
 
-    g.setColour (juce::Colour (0xee08080a));
+    g.setColour (menuRim);
     g.drawRoundedRectangle (7.2f, 5.2f, bw - 0.4f, bh - 0.4f, 11.0f, 1.0f);
-    g.setColour (juce::Colour (0x26ffffff));
+    g.setColour (menuLight);
     g.drawRoundedRectangle (8.0f, 6.0f, bw - 2.0f, bh - 2.0f, 10.2f, 0.9f);
 }
 
@@ -135,7 +152,7 @@ void TaviLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
 {
     if (isSeparator)
     {
-        g.setColour (juce::Colour (0x18ffffff));
+        g.setColour (menuSeparator);
         g.drawHorizontalLine (area.getY() + area.getHeight() / 2, (float) area.getX() + 18.0f, (float) area.getRight() - 18.0f);
         return;
     }
@@ -190,9 +207,9 @@ void TaviLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
         re -= bw;
         const juce::Rectangle<float> badge (re, my - 8.0f, bw, 16.0f);
 
-        g.setColour (juce::Colour (0xff131419).withAlpha (t));
+        g.setColour (shortcutBadge.withAlpha (t));
         g.fillRoundedRectangle (badge, 4.0f);
-        g.setColour (juce::Colour (0xff2e3038).withAlpha (t));
+        g.setColour (shortcutBadgeEdge.withAlpha (t));
         g.drawRoundedRectangle (re + 0.4f, my - 7.6f, std::max (0.0f, bw - 0.8f), 15.2f, 4.0f, 0.8f);
         g.setFont (badgeFont);
         g.setColour (textMuted.withAlpha (t));
@@ -259,10 +276,49 @@ void TaviLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String& 
 
 void TaviLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow) { newWindow.setOpaque (false); }
 
+juce::Component* TaviLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    if (auto* parent = options.getParentComponent())
+        return parent;
+    for (auto* c : { options.getTargetComponent(), juce::Component::getCurrentlyFocusedComponent() })
+        if (auto* editor = findEditorOf (c))
+            return editor;
+    // Outside the editor (the Standalone's own Options menu): inside the target's window, or the
+    // active one, where the rounded, shadowed body needs no compositing window manager.
+    if (auto* target = options.getTargetComponent())
+        return target->getTopLevelComponent();
+    return juce::TopLevelWindow::getActiveTopLevelWindow();
+}
+
 int TaviLookAndFeel::getPopupMenuBorderSize() { return 12; }
 int TaviLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) { return getPopupMenuBorderSize(); }
 
 void TaviLookAndFeel::drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&) {}
+
+//==============================================================================
+juce::Rectangle<int> TaviLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                        juce::Rectangle<int> parentArea)
+{
+    const auto layout = layOutTooltip (tipText);
+    const int w = (int) std::ceil (layout.getWidth() + 2.0f * tooltipPaddingX);
+    const int h = (int) std::ceil (layout.getHeight() + 2.0f * tooltipPaddingY);
+    const int x = screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 18;
+    const int y = screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 8) : screenPos.y + 18;
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+}
+
+void TaviLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto r = juce::Rectangle<float> ((float) width, (float) height);
+    g.setGradientFill (juce::ColourGradient::vertical (menuTop, 0.0f, menuBottom, (float) height));
+    g.fillRoundedRectangle (r, 7.0f);
+    g.setColour (menuRim);
+    g.drawRoundedRectangle (r.reduced (0.5f), 7.0f, 1.0f);
+    g.setColour (menuLight);
+    g.drawRoundedRectangle (r.reduced (1.5f), 6.0f, 0.9f);
+
+    layOutTooltip (text).draw (g, r.reduced (tooltipPaddingX, tooltipPaddingY));
+}
 
 //==============================================================================
 void TaviLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

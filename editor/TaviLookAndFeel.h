@@ -14,6 +14,9 @@ public:
 
     // The accent a button is tinted with when down or on: its buttonOnColourId (searching
     // parents), or Theme::accent when that colour is fully transparent.
+    // The font of a text button's label: bold 10.2, narrowed if it would not fit its button.
+    static juce::Font buttonTextFont (const juce::String& text, int buttonWidth);
+
     static juce::Colour buttonAccent (const juce::Button& button);
 
     // Buttons
@@ -51,12 +54,21 @@ public:
     void getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                                int& idealWidth, int& idealHeight, const juce::PopupMenu::Options&) override;
     void preparePopupMenuWindow (juce::Component& newWindow) override;
+    // A menu given no parent (a text field's, for one) opens inside the plug-in window of the
+    // component it belongs to: its target, else the component with keyboard focus; failing
+    // both, inside its target's window or the active window.
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
     int getPopupMenuBorderSize() override;
     int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override;
 
     // Draws nothing: a menu parented to the editor would otherwise get a dark square frame
     // around its rounded, shadowed body.
     void drawResizableFrame (juce::Graphics&, int width, int height, const juce::BorderSize<int>&) override;
+
+    // Tooltips
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
     // Rotary sliders show the knob graphic
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,

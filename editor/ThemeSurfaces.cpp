@@ -20,11 +20,11 @@ void drawSoftButton (juce::Graphics& g, juce::Rectangle<float> r, bool active, b
     const float a = enabled ? 1.0f : 0.42f;
     const bool lit = highlighted && enabled;
 
-    g.setColour (juce::Colour (0xd809090c).withMultipliedAlpha (a));
+    g.setColour (buttonRim.withMultipliedAlpha (a));
     g.fillRoundedRectangle (r.expanded (1.0f), cornerRadius + 1.0f);
 
-    auto top = lit ? juce::Colour (0xff292a31) : juce::Colour (0xff212227);
-    auto bottom = lit ? juce::Colour (0xff1d1e23) : juce::Colour (0xff17181c);
+    auto top = lit ? buttonTopLit : buttonTop;
+    auto bottom = lit ? buttonBottomLit : buttonBottom;
     if (active)
     {
         top = top.interpolatedWith (accentColour, highlighted ? 0.56f : 0.46f);
@@ -42,8 +42,8 @@ void drawSoftButton (juce::Graphics& g, juce::Rectangle<float> r, bool active, b
     }
     else
     {
-        c1 = juce::Colour (lit ? 0x30ffffff : 0x18ffffff).withMultipliedAlpha (a);
-        c2 = juce::Colour (0x06ffffff).withMultipliedAlpha (a);
+        c1 = (lit ? buttonEdgeLit : buttonEdge).withMultipliedAlpha (a);
+        c2 = buttonEdgeLow.withMultipliedAlpha (a);
     }
 
     g.setGradientFill (verticalGradient (c1, c2, r));
@@ -56,8 +56,8 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius)
     juce::Path path;
     path.addRoundedRectangle (r, cornerRadius);
 
-    melatonin::DropShadow shadow { { juce::Colour (0x80000000), 10, { 0, 4 }, 0 },
-                                   { juce::Colour (0x48000000), 2, { 0, 1 }, 0 } };
+    melatonin::DropShadow shadow { { panelShadow, 10, { 0, 4 }, 0 },
+                                   { panelShadowNear, 2, { 0, 1 }, 0 } };
     shadow.render (g, path);
 
     g.setGradientFill (verticalGradient (surfaceRaised, surfaceLow, r));
@@ -69,10 +69,10 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius)
         g.fillRoundedRectangle (r, cornerRadius);
     }
 
-    g.setColour (juce::Colour (0xcc0a0a0d));
+    g.setColour (panelRim);
     g.drawRoundedRectangle (r.getX() + 0.25f, r.getY() + 0.25f, r.getWidth() - 0.5f, r.getHeight() - 0.5f, cornerRadius, 0.9f);
 
-    g.setGradientFill (verticalGradient (juce::Colour (0x22ffffff), juce::Colour (0x06ffffff), r));
+    g.setGradientFill (verticalGradient (panelLightTop, panelLightBottom, r));
     g.drawRoundedRectangle (r.reduced (1.0f), std::max (2.0f, cornerRadius - 0.8f), 0.9f);
 }
 
@@ -81,19 +81,19 @@ void drawInsetField (juce::Graphics& g, juce::Rectangle<float> r, float cornerRa
     juce::Path path;
     path.addRoundedRectangle (r, cornerRadius);
 
-    g.setColour (juce::Colour (0x14ffffff));
+    g.setColour (insetLip);
     g.drawRoundedRectangle (r.translated (0.0f, 0.7f), cornerRadius, 0.8f);
 
-    g.setGradientFill (verticalGradient (juce::Colour (0xff0a0a0d), juce::Colour (0xff111116), r));
+    g.setGradientFill (verticalGradient (insetTop, insetBottom, r));
     g.fillPath (path);
 
     if (r.getWidth() > 26.0f && r.getHeight() > 16.0f)
     {
-        melatonin::InnerShadow shadow { juce::Colour (0xc8000000), 6, { 0, 2 }, 0 };
+        melatonin::InnerShadow shadow { insetShadow, 6, { 0, 2 }, 0 };
         shadow.render (g, path);
     }
 
-    g.setColour (focused ? accentColour.withAlpha (0.45f) : juce::Colour (0xff282930));
+    g.setColour (focused ? accentColour.withAlpha (0.45f) : insetEdge);
     g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, r.getWidth() - 1.0f, r.getHeight() - 1.0f, cornerRadius, 0.85f);
 }
 

@@ -1,4 +1,5 @@
 #include "editor/ThemeTexture.h"
+#include "editor/ThemePalette.h"
 
 #include <cstdint>
 
@@ -43,6 +44,15 @@ const juce::Image& noiseTexture()
 {
     static const juce::Image grain = makeGrain();
     return grain;
+}
+
+void fillWindowBackground (juce::Graphics& g, juce::Rectangle<int> area, juce::Point<int> windowOrigin)
+{
+    g.setColour (bgBase);
+    g.fillRect (area);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setTiledImageFill (noiseTexture(), windowOrigin.x, windowOrigin.y, 0.18f);
+    g.fillRect (area);
 }
 
 } // namespace Tavi::Theme

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PositionRing.h"
+
 #include <atomic>
 
 namespace Tavi
@@ -16,6 +18,7 @@ struct EngineReadout
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> peakLeft { 0.0f };
     std::atomic<float> peakRight { 0.0f };
+    PositionRing positions; // the source's path at a finer rate than one point per block
 
     static void store (std::atomic<float>& field, float value) noexcept { field.store (value, std::memory_order_relaxed); }
     static float load (const std::atomic<float>& field) noexcept { return field.load (std::memory_order_relaxed); }

@@ -65,6 +65,7 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
             case Layout::dual:   renderChunk<Layout::dual> (left + start, r, n); break;
             case Layout::fading: renderChunk<Layout::fading> (left + start, r, n); break;
         }
+        readout.positions.publish (chunk.x, chunk.y, n, sampleRate);
     }
     const int lastInChunk = (numSamples - 1) % Chunk::capacity;
     const FieldPosition last { chunk.x[lastInChunk], chunk.y[lastInChunk] };

@@ -2,6 +2,7 @@
 
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
+#include "editor/ThemePalette.h"
 #include "plugin/TaviAudioProcessor.h"
 
 namespace Tavi
@@ -129,12 +130,12 @@ void TaviPresetBrowserOverlay::RowListCanvas::paint (juce::Graphics& g)
         }
         else if (hovered)
         {
-            g.setColour (juce::Colour (0xff262730));
+            g.setColour (Theme::rowHover);
             g.fillRoundedRectangle (2.0f, t, a, 44.0f, 8.0f);
         }
         else
         {
-            g.setColour (juce::Colour (0x0bffffff));
+            g.setColour (Theme::rowDivider);
             g.fillRect (12.0f, (float) (int) (t + 45.5f), a - 8.0f - 12.0f, 1.0f);
         }
 

@@ -1,6 +1,6 @@
 #include "overlays/TaviKnobLfoPopover.h"
 
-#include "melatonin/MelatoninShadows.h"
+#include "editor/ThemePalette.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
 #include "editor/ThemeSurfaces.h"
@@ -9,6 +9,7 @@
 #include "overlays/LfoPopoverGeometry.h"
 #include "overlays/PresetRow.h"
 #include "overlays/ShapePill.h"
+#include "melatonin/MelatoninShadows.h"
 #include "plugin/TaviAudioProcessor.h"
 
 namespace Tavi
@@ -168,16 +169,16 @@ void TaviKnobLfoPopover::resized()
 
 void TaviKnobLfoPopover::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0x3c08080c));
+    g.fillAll (Theme::popoverVeil);
 
     const auto card = cardBounds.toFloat();
     const auto x = card.getX(), y = card.getY();
     juce::Path path;
     path.addRoundedRectangle (card, 13.0f);
-    melatonin::DropShadow ({ { juce::Colour (0xe0000000), 18, { 0, 9 }, 0 }, { juce::Colour (0x80000000), 3, { 0, 2 }, 0 } })
+    melatonin::DropShadow ({ { Theme::popoverShadow, 18, { 0, 9 }, 0 }, { Theme::popoverShadowNear, 3, { 0, 2 }, 0 } })
         .render (g, path);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff23242a), x, y, juce::Colour (0xff16161b), x, card.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (Theme::popoverTop, x, y, Theme::popoverBottom, x, card.getBottom(), false));
     g.fillPath (path);
 
     {
@@ -186,9 +187,9 @@ void TaviKnobLfoPopover::paint (juce::Graphics& g)
         g.fillRoundedRectangle (x + 1.0f, y + 1.0f, 302.0f, 224.0f, 12.0f);
     }
 
-    g.setColour (juce::Colour (0xec09090c));
+    g.setColour (Theme::popoverRim);
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, 303.0f, 225.0f, 13.0f, 1.0f);
-    g.setColour (juce::Colour (0x28ffffff));
+    g.setColour (Theme::popoverLight);
     g.drawRoundedRectangle (x + 1.5f, y + 1.5f, 301.0f, 223.0f, 12.0f, 0.9f);
 
     const auto s = processor.lfoBank.getSlot (slot);
@@ -241,6 +242,36 @@ bool TaviKnobLfoPopover::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+//==============================================================================
+juce::String TaviKnobLfoPopover::tooltipFor (juce::Component& component)
+{
+    static const char* const shapeNames[] { "Sine", "Triangle", "Saw", "Sample & Hold", "Smooth Random" };
+    const auto lfo = processor.lfoBank.getSlot (slot);
+    const auto is = [&component] (const juce::Component& c) { return &component == &c || c.isParentOf (&component); };
+    const auto tip = [] (const juce::String& name, const juce::String& value, const juce::String& does)
+    { return name + juce::String::fromUTF8 ("  \xc2\xb7  ") + value + "\n" + does; };
+
+    if (is (powerButton))
+        return tip ("LFO", lfo.enabled ? "on" : "off", "Switches the LFO of " + title + " on or off; off, the knob rests at its value.");
+    if (is (closeButton))
+        return "Close\nCloses the card; the LFO keeps running.";
+    for (int i = 0; i < numShapes; ++i)
+        if (is (*shapePills[(size_t) i]))
+            return tip (juce::String ("Shape: ") + shapeNames[i], lfo.shape == i ? "chosen" : "not chosen",
+                        "The waveform that moves the knob.");
+    if (is (rateBox))
+        return tip ("Rate", syncRateLabels[(size_t) juce::jlimit (0, numSyncRates - 1, lfo.rate)],
+                    "One LFO cycle per this note value of the host tempo.");
+    if (is (polarityButton))
+        return tip ("Polarity", lfo.bipolar ? "bipolar" : "unipolar",
+                    "Bipolar swings both ways around the knob's value; unipolar only above it.");
+    if (is (*depthKnob))
+        return tip ("Depth", lfoDepthText (lfo.depth), "How far the LFO moves the knob, in its travel; below 0 it moves it the other way.");
+    if (is (clearButton))
+        return "Clear LFO\nTurns this LFO off and resets its shape, rate, depth and polarity.";
+    return {};
 }
 
 } // namespace Tavi

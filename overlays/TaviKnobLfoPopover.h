@@ -36,6 +36,9 @@ public:
 
     std::function<void()> onChanged;
 
+    // The tooltip of the card's control that is or holds the component, or an empty text.
+    juce::String tooltipFor (juce::Component& component);
+
     int getSlot() const noexcept { return slot; }
     const juce::String& getTitle() const noexcept { return title; }
     juce::Rectangle<int> getCardBounds() const noexcept { return cardBounds; }

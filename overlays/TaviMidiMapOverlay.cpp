@@ -3,6 +3,7 @@
 #include "overlays/MidiBindingText.h"
 #include "editor/ThemeFonts.h"
 #include "editor/ThemePalette.h"
+#include "editor/ThemedMenu.h"
 
 #include <cmath>
 
@@ -119,12 +120,12 @@ void TaviMidiMapOverlay::showContextMenu (const TargetItem& target)
 
     juce::Component::SafePointer<TaviMidiMapOverlay> safeThis (this);
     const auto kind = target.kind, sub = target.sub;
-    menu.showMenuAsync (options,
-                        [safeThis, kind, sub] (int result)
-                        {
-                            if (auto* overlay = safeThis.getComponent())
-                                overlay->applyMenuResult (result, kind, sub);
-                        });
+    Theme::showThemedMenu (std::move (menu), *this, options,
+                           [safeThis, kind, sub] (int result)
+                           {
+                               if (auto* overlay = safeThis.getComponent())
+                                   overlay->applyMenuResult (result, kind, sub);
+                           });
 }
 
 void TaviMidiMapOverlay::applyMenuResult (int result, int kind, int sub)
@@ -174,7 +175,7 @@ void TaviMidiMapOverlay::paint (juce::Graphics& g)
     if (! table.mapModeActive.load() || ! getTargets)
         return;
 
-    g.fillAll (juce::Colour (0x28080812));
+    g.fillAll (Theme::midiMapVeil);
 
     const auto p = 0.5f + 0.5f * std::sin (0.005f * (float) juce::Time::getMillisecondCounter());
     const auto view = table.getView();
@@ -265,7 +266,7 @@ void TaviMidiMapOverlay::paint (juce::Graphics& g)
             box = juce::Rectangle<float> (bw, bh).withCentre (r.getCentre());
         }
 
-        g.setColour (juce::Colour (0xee0d0f16));
+        g.setColour (Theme::midiBadge);
         g.fillRoundedRectangle (box, 3.5f);
         g.setColour (learning ? Theme::violet.brighter (0.35f) : (mapped ? Theme::cyan : Theme::violet));
         g.drawRoundedRectangle (box.getX() + 0.4f, box.getY() + 0.4f, box.getWidth() - 0.8f, box.getHeight() - 0.8f, 3.5f, 1.0f);
@@ -273,6 +274,37 @@ void TaviMidiMapOverlay::paint (juce::Graphics& g)
         g.setColour (learning ? juce::Colours::white : (mapped ? Theme::cyan.brighter (0.35f) : Theme::textPrimary));
         g.drawText (badge, box, juce::Justification::centred, false);
     }
+
+    paintHint (g);
+}
+
+juce::String TaviMidiMapOverlay::getHintText() const
+{
+    const auto dot = juce::String::fromUTF8 ("  \xc2\xb7  ");
+    if (table.learnArmed.load() && getTargets)
+        for (const auto& t : getTargets())
+            if (table.getLearnTarget() == MidiTarget { t.kind, t.sub })
+                return "Move a MIDI control to bind " + t.label + dot + "click it again to cancel";
+    return "Click a control, then move a MIDI control to bind it" + dot + "Esc to exit";
+}
+
+void TaviMidiMapOverlay::paintHint (juce::Graphics& g) const
+{
+    if (hintArea.isEmpty())
+        return;
+
+    const auto font = Theme::uiFont (11.0f, true);
+    const auto text = getHintText();
+    const auto width = juce::jmin ((float) hintArea.getWidth(), std::ceil (font.getStringWidthFloat (text)) + 28.0f);
+    const auto box = juce::Rectangle<float> (width, (float) hintArea.getHeight()).withCentre (hintArea.toFloat().getCentre());
+
+    g.setColour (Theme::midiBadge);
+    g.fillRoundedRectangle (box, box.getHeight() / 2.0f);
+    g.setColour (Theme::violet.withAlpha (0.7f));
+    g.drawRoundedRectangle (box.reduced (0.5f), box.getHeight() / 2.0f, 1.0f);
+    g.setFont (font);
+    g.setColour (Theme::textPrimary);
+    g.drawFittedText (text, box.reduced (12.0f, 0.0f).toNearestInt(), juce::Justification::centred, 1, 0.8f);
 }
 
 } // namespace Tavi

@@ -41,11 +41,20 @@ public:
     // Applies a context-menu result for the target (kind, sub).
     void applyMenuResult (int result, int kind, int sub);
 
+    // The one-line hint of what to do, drawn centred in the area the owner gives (in the
+    // overlay's coordinates).
+    void setHintArea (juce::Rectangle<int> area) { hintArea = area; }
+    juce::Rectangle<int> getHintArea() const noexcept { return hintArea; }
+    juce::String getHintText() const;
+
 private:
     void showContextMenu (const TargetItem& target);
     void notifyChanged();
 
+    void paintHint (juce::Graphics& g) const;
+
     MidiMappingTable& table;
+    juce::Rectangle<int> hintArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviMidiMapOverlay)
 };

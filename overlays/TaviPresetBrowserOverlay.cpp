@@ -2,6 +2,7 @@
 
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
+#include "editor/ThemePalette.h"
 #include "editor/ThemeSurfaces.h"
 #include "overlays/RowListCanvas.h"
 #include "plugin/TaviAudioProcessor.h"
@@ -13,7 +14,7 @@ namespace
 {
     void styleTextField (juce::TextEditor& field, const juce::String& placeholder, float fontHeight, int leftIndent)
     {
-        field.setTextToShowWhenEmpty (placeholder, Theme::textMuted.withAlpha (0.75f));
+        field.setTextToShowWhenEmpty (placeholder, Theme::textMuted);
         field.setFont (Theme::uiFont (fontHeight, false));
         field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
         field.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
@@ -29,8 +30,21 @@ namespace
         return { x, y, juce::jmax (0, w), juce::jmax (0, h) };
     }
 
-    const char* emptyListText (int filter)
+    // What an empty list says: with a search, that nothing matches it (in the sidebar entry).
+    juce::String emptyListText (int filter, const juce::String& search)
     {
+        const auto query = search.trim();
+        if (query.isNotEmpty())
+        {
+            const auto quoted = juce::String::fromUTF8 ("\xe2\x80\x9c") + query + juce::String::fromUTF8 ("\xe2\x80\x9d");
+            if (filter == BrowserFilter::favourites)
+                return "No favorites match " + quoted + ".";
+            if (filter == BrowserFilter::user)
+                return "No user presets match " + quoted + ".";
+            if (filter >= BrowserFilter::firstCategory && filter < BrowserFilter::count)
+                return "No presets in " + BrowserFilter::labels()[filter] + " match " + quoted + ".";
+            return "No presets match " + quoted + ".";
+        }
         if (filter == BrowserFilter::favourites)
             return "No favorites yet. Click the heart on any preset to save it here.";
         if (filter == BrowserFilter::user)
@@ -85,7 +99,7 @@ TaviPresetBrowserOverlay::TaviPresetBrowserOverlay (TaviAudioProcessor& p) : pro
     viewport.setViewedComponent (rowList.get(), false);
     viewport.setScrollBarsShown (true, false);
     viewport.setWantsKeyboardFocus (false);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff424552));
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Theme::scrollThumb);
     addAndMakeVisible (viewport);
 
     rebuildRows();
@@ -174,19 +188,16 @@ void TaviPresetBrowserOverlay::stepSelection (int delta, bool wrap)
     if (rows.empty())
         rebuildRows();
 
+    // The list the user sees, while it shows the current preset among others; otherwise (the
+    // search or the entry hides it, or it is all there is) the whole bank, so that stepping
+    // always moves on.
     auto current = indexOfCurrentRow();
-    if (current < 0)
+    if (current < 0 || rows.size() == 1)
     {
         clearSearchSilently();
-        filter = filterForCurrentPreset();
+        filter = BrowserFilter::all;
         rebuildRows();
         current = indexOfCurrentRow();
-        if (current < 0)
-        {
-            filter = BrowserFilter::all;
-            rebuildRows();
-            current = indexOfCurrentRow();
-        }
     }
 
     const auto target = steppedRowIndex (current, (int) rows.size(), delta, wrap);
@@ -197,6 +208,11 @@ void TaviPresetBrowserOverlay::stepSelection (int delta, bool wrap)
 
     if (isVisible())
         scrollToCurrentRow();
+}
+
+juce::String TaviPresetBrowserOverlay::getEmptyListText() const
+{
+    return emptyListText (filter, searchField.getText());
 }
 
 void TaviPresetBrowserOverlay::updateCanvasSize()
@@ -345,7 +361,7 @@ void TaviPresetBrowserOverlay::layOutSidebarItems()
 //==============================================================================
 void TaviPresetBrowserOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xc2050609));
+    g.fillAll (Theme::browserVeil);
     Theme::drawPanel (g, panelBounds.toFloat(), 15.0f);
 
     const auto searchFocused = searchField.hasKeyboardFocus (true);
@@ -368,7 +384,7 @@ void TaviPresetBrowserOverlay::paint (juce::Graphics& g)
     g.drawLine ((float) panelBounds.getX() + 1.0f, (float) (panelBounds.getY() + top - 1),
                 (float) panelBounds.getRight() - 1.0f, (float) (panelBounds.getY() + top - 1), 1.0f);
 
-    g.setColour (juce::Colour (0x28000000));
+    g.setColour (Theme::sidebarShade);
     g.fillRect (sidebarBounds);
     g.setColour (Theme::outline.withAlpha (0.9f));
     g.drawLine ((float) sidebarBounds.getRight(), (float) sidebarBounds.getY(), (float) sidebarBounds.getRight(),
@@ -380,7 +396,7 @@ void TaviPresetBrowserOverlay::paint (juce::Graphics& g)
     {
         g.setFont (Theme::uiFont (13.0f, false));
         g.setColour (Theme::textMuted);
-        g.drawText (emptyListText (filter), viewport.getBounds(), juce::Justification::centred, true);
+        g.drawText (getEmptyListText(), viewport.getBounds(), juce::Justification::centred, true);
     }
 }
 
@@ -397,7 +413,7 @@ void TaviPresetBrowserOverlay::paintSidebar (juce::Graphics& g)
     const auto drawSection = [&] (const char* text, int y)
     {
         g.setFont (Theme::uiFont (9.5f, true).withExtraKerningFactor (0.1f));
-        g.setColour (Theme::textMuted.withAlpha (0.85f));
+        g.setColour (Theme::textMuted);
         g.drawText (text, x0 + 8, y, w0 - 16, 15, juce::Justification::centredLeft, false);
     };
 
@@ -561,6 +577,36 @@ void TaviPresetBrowserOverlay::textEditorEscapeKeyPressed (juce::TextEditor&)
 void TaviPresetBrowserOverlay::textEditorFocusLost (juce::TextEditor&)
 {
     repaint();
+}
+
+//==============================================================================
+juce::String TaviPresetBrowserOverlay::tooltipFor (juce::Component& component)
+{
+    const auto is = [&component] (const juce::Component& c) { return &component == &c || c.isParentOf (&component); };
+
+    if (is (searchField))
+        return "Search\nFinds presets by name, category, mode, rate or features (dual, react, LFO).";
+    if (is (clearButton))
+        return "Clear Search\nShows the whole list of the sidebar entry again.";
+    if (is (saveToggleButton))
+        return "Save Preset\nOpens a name field to save the current settings as a user preset.";
+    if (is (nameField))
+        return "Preset Name\nReturn saves under this name; Escape closes the field.";
+    if (is (saveButton))
+        return "Save\nSaves the current settings as a user preset of this name.";
+    if (is (closeButton))
+        return "Close\nCloses the browser (Escape).";
+    if (is (*rowList))
+    {
+        const auto row = rowList->getHoverRow();
+        if (row < 0 || row >= (int) rows.size())
+            return {};
+        const auto& r = rows[(size_t) row];
+        return r.name + juce::String::fromUTF8 ("  \xc2\xb7  ") + r.category + "\n"
+               + "Click loads it, a double-click loads it and closes the browser; the heart marks a favourite"
+               + (r.isUser ? ", the cross deletes it." : ".");
+    }
+    return {};
 }
 
 } // namespace Tavi

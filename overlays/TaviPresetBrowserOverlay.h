@@ -52,6 +52,13 @@ public:
     void stepSelection (int delta, bool wrap);
     void updateCanvasSize();
 
+    // What the list area says when no row is shown.
+    juce::String getEmptyListText() const;
+
+    // The tooltip of the browser's control that is or holds the component (a row of the list
+    // under the mouse), or an empty text.
+    juce::String tooltipFor (juce::Component& component);
+
     std::function<void()> onPresetChanged;
     std::function<void()> onClose;
     // Called by openBrowser before it shows the browser, so the owner can hide its other overlays.

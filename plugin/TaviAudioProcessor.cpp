@@ -50,6 +50,7 @@ void TaviAudioProcessor::prepareToPlay (double sampleRate, int)
 void TaviAudioProcessor::releaseResources()
 {
     engine.reset();
+    readout.positions.markJump();
     lfoBank.resetPhases();
 }
 
@@ -184,6 +185,7 @@ int TaviAudioProcessor::getCurrentProgram()
 void TaviAudioProcessor::setCurrentProgram (int index)
 {
     presets.loadFactoryPreset (index, false);
+    readout.positions.markJump();
 }
 
 const juce::String TaviAudioProcessor::getProgramName (int index)

@@ -148,6 +148,7 @@ bool TaviAudioProcessor::restoreStateInformation (const void* data, int sizeInBy
     presets.suppressModified = false;
 
     presets.presetModified = restoredModified;
+    readout.positions.markJump();
     stateVersion.fetch_add (1);
     return true;
 }

@@ -5,7 +5,7 @@ set -u
 dir="$(mktemp -d /tmp/tavi-xvfb-XXXXXX)"
 fifo="$dir/display"
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 2048x1600x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 20 display <"$fifo"
 rm -rf "$dir"

@@ -261,9 +261,10 @@ namespace
             s->guiDestroy();
     }
 
-    bool CLAP_ABI guiSetScale (const clap_plugin_t*, double)
+    bool CLAP_ABI guiSetScale (const clap_plugin_t* p, double scale)
     {
-        return false; // JUCE takes the scale from the display itself
+        auto* e = editorOf (p);
+        return e != nullptr && e->setScale (scale);
     }
 
     bool CLAP_ABI guiGetSize (const clap_plugin_t* p, uint32_t* width, uint32_t* height)

@@ -40,7 +40,7 @@ bool ClapEditorHost::setParent (const clap_window_t& window)
     return editor->isOnDesktop();
 }
 
-double ClapEditorHost::physicalScale() const
+double ClapEditorHost::displayScale() const
 {
     double scale = juce::Desktop::getInstance().getGlobalScaleFactor();
     if (auto* peer = editor->getPeer())
@@ -48,6 +48,24 @@ double ClapEditorHost::physicalScale() const
     else if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         scale *= display->scale;
     return scale > 0.0 ? scale : 1.0;
+}
+
+double ClapEditorHost::physicalScale() const
+{
+    return displayScale() * (double) editor->getTransform().getScaleFactor();
+}
+
+// The host's scale replaces the display's: the editor is drawn with the transform that makes up
+// the difference (JUCE's own host-scale route, as in its VST3 wrapper).
+bool ClapEditorHost::setScale (double scale)
+{
+    if (! (scale >= 0.5 && scale <= 4.0))
+        return false;
+
+    editor->setScaleFactor ((float) (scale / displayScale()));
+    if (auto* peer = editor->getPeer())
+        peer->updateBounds();
+    return true;
 }
 
 bool ClapEditorHost::getSize (uint32_t& width, uint32_t& height) const

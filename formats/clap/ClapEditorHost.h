@@ -10,7 +10,8 @@ namespace Tavi::Clap
 {
 
 // The processor's editor embedded in a host X11 window. CLAP sizes are physical pixels: the
-// editor's logical size times the scale JUCE uses for the display. Main thread only.
+// editor's logical size times the scale it is drawn at, which is the host's (gui.set_scale)
+// once the host gives one and otherwise the scale JUCE uses for the display. Main thread only.
 class ClapEditorHost : private juce::ComponentListener
 {
 public:
@@ -22,6 +23,7 @@ public:
     static bool isApiSupported (const char* api, bool isFloating) noexcept;
 
     bool setParent (const clap_window_t& window);
+    bool setScale (double scale);
     bool getSize (uint32_t& width, uint32_t& height) const;
     bool canResize() const;
     bool getResizeHints (clap_gui_resize_hints_t& hints) const;
@@ -35,7 +37,8 @@ public:
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
-    double physicalScale() const;
+    double displayScale() const;   // JUCE's own, from the display
+    double physicalScale() const;  // the display's times the editor's transform
     juce::Rectangle<int> constrained (juce::Rectangle<int> logical) const;
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;

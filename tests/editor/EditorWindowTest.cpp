@@ -41,16 +41,20 @@ protected:
 
 TEST_F (EditorWindow, LayoutFigures)
 {
+    // Up to 780 x 610 the rows keep their heights (48 and 124, buttons 30, knobs 106, inset 9);
+    // beyond, they grow with the smaller of the two proportions (4/3 at 1040 x 820).
     struct Case
     {
         int w, h;
         int pillWidth, nextX, mutateX, radarHeight, toggleY, knobY, modeWidth, switchX, switchWidth, knobWidth;
+        int toggleHeight = 48, knobRowHeight = 124, buttonHeight = 30, knobHeight = 106, inset = 9;
     };
     const Case cases[] {
         { 700, 550, 255, 405, 437, 280, 354, 412, 61, 428, 58, 92 },
         { 780, 610, 335, 485, 517, 340, 414, 472, 74, 508, 58, 104 },
-        { 1040, 820, 595, 745, 777, 550, 624, 682, 117, 768, 58, 141 },
+        { 1040, 820, 595, 745, 777, 493, 567, 641, 117, 768, 58, 141, 64, 165, 40, 141, 12 },
         { 1040, 550, 595, 745, 777, 280, 354, 412, 117, 768, 58, 141 },
+        { 900, 700, 455, 605, 637, 405, 479, 544, 94, 628, 58, 121, 55, 142, 34, 122, 10 },
     };
 
     for (const auto& c : cases)
@@ -66,15 +70,16 @@ TEST_F (EditorWindow, LayoutFigures)
         EXPECT_EQ (editor->getInfoButton().getBounds(), juce::Rectangle<int> (c.w - 44, 13, 30, 28));
         EXPECT_EQ (editor->getMeterBounds(), juce::Rectangle<int> (c.w - 225, 18, 50, 18));
         EXPECT_EQ (editor->getRadar().getBounds(), juce::Rectangle<int> (14, 64, c.w - 28, c.radarHeight)) << c.w;
-        EXPECT_EQ (editor->getToggleRowBounds(), juce::Rectangle<int> (14, c.toggleY, c.w - 28, 48)) << c.w;
-        EXPECT_EQ (editor->getKnobRowBounds(), juce::Rectangle<int> (14, c.knobY, c.w - 28, 124)) << c.w;
+        EXPECT_EQ (editor->getToggleRowBounds(), juce::Rectangle<int> (14, c.toggleY, c.w - 28, c.toggleHeight)) << c.w;
+        EXPECT_EQ (editor->getKnobRowBounds(), juce::Rectangle<int> (14, c.knobY, c.w - 28, c.knobRowHeight)) << c.w;
 
-        EXPECT_EQ (editor->getModeButton (0).getBounds(), juce::Rectangle<int> (24, c.toggleY + 9, c.modeWidth, 30)) << c.w;
+        EXPECT_EQ (editor->getModeButton (0).getBounds(), juce::Rectangle<int> (24, c.toggleY + c.inset, c.modeWidth, c.buttonHeight)) << c.w;
         EXPECT_EQ (editor->getModeButton (5).getX(), 24 + 5 * (c.modeWidth + 5)) << c.w;
-        EXPECT_EQ (editor->getSyncButton().getBounds(), juce::Rectangle<int> (c.switchX, c.toggleY + 9, c.switchWidth, 30)) << c.w;
+        EXPECT_EQ (editor->getSyncButton().getBounds(), juce::Rectangle<int> (c.switchX, c.toggleY + c.inset, c.switchWidth, c.buttonHeight))
+            << c.w;
         EXPECT_EQ (editor->getReactButton().getX(), c.switchX + 3 * (c.switchWidth + 5)) << c.w;
 
-        EXPECT_EQ (editor->getSpeedSyncKnob().getBounds(), juce::Rectangle<int> (26, c.knobY + 9, c.knobWidth, 106)) << c.w;
+        EXPECT_EQ (editor->getSpeedSyncKnob().getBounds(), juce::Rectangle<int> (26, c.knobY + c.inset, c.knobWidth, c.knobHeight)) << c.w;
         EXPECT_EQ (editor->getSpeedFreeKnob().getBounds(), editor->getSpeedSyncKnob().getBounds());
         EXPECT_EQ (editor->getKnobForSlot (6).getX(), 26 + 6 * c.knobWidth) << c.w;
 
@@ -160,7 +165,7 @@ TEST_F (EditorWindow, UpDownStepTheBrowsersListWithWrapAround)
     EXPECT_TRUE (editor->keyPressed (key (juce::KeyPress::downKey)));
     EXPECT_EQ (processor->presets.getIdentity().presetIndex, 0);
     EXPECT_FALSE (editor->getPresetBrowser().isVisible());
-    EXPECT_EQ (editor->getRadar().getTrailCount(), 0);
+    EXPECT_EQ (editor->getRadar().getTrailSize(), 0);
 
     // The list is the browser's: with "Rotary & FX" chosen there, stepping stays inside it.
     processor->presets.loadFactoryPreset (32, true);
@@ -415,10 +420,57 @@ TEST_F (EditorWindow, RadarMousePlacesTheManualPosition)
     EXPECT_NEAR (plain (*processor, ParamIDs::manualX), 1.0f, 1e-3f);
     EXPECT_NEAR (plain (*processor, ParamIDs::manualY), 0.0f, 1e-3f);
 
+    processBlocks (2);
     editor->timerCallback();
-    ASSERT_GT (radar.getTrailCount(), 0);
+    ASSERT_GT (radar.getTrailSize(), 0);
     radar.mouseDown (mouseAt (radar, { 100, 100 }, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_NEAR (plain (*processor, ParamIDs::manualX), 0.0f, 1e-3f);
     EXPECT_NEAR (plain (*processor, ParamIDs::manualY), 0.65f, 1e-3f);
-    EXPECT_EQ (radar.getTrailCount(), 0);
+    EXPECT_EQ (radar.getTrailSize(), 0);
+}
+
+// A host's program change sets the parameters silently: every knob follows within one tick,
+// and the trail starts afresh.
+TEST_F (EditorWindow, HostProgramChangeRefreshesEveryKnobWithinOneTick)
+{
+    for (const int program : { 24, 7, 33, 0 })
+    {
+        SCOPED_TRACE (processor->getProgramName (program));
+        processBlocks (2);
+        editor->timerCallback();
+        processor->setCurrentProgram (program);
+        editor->timerCallback();
+
+        EXPECT_EQ (editor->getPresetPill().getPresetName(), processor->getProgramName (program));
+        EXPECT_EQ (editor->getRadar().getTrailSize(), 0);
+        for (int slot = 0; slot < 7; ++slot)
+        {
+            auto& knob = editor->getKnobForSlot (slot);
+            const auto id = slot == 0 ? (plain (*processor, ParamIDs::sync) > 0.5f ? ParamIDs::syncRate : ParamIDs::freeHz)
+                                      : std::array { "", ParamIDs::radius, ParamIDs::depth, ParamIDs::doppler, ParamIDs::air,
+                                                     ParamIDs::monoBassHz, ParamIDs::mix }[(size_t) slot];
+            EXPECT_NEAR (knob.getSlider().getValue(), plain (*processor, id), 1e-4) << knob.getLabel();
+        }
+    }
+}
+
+// Mode and dual changes from outside the editor (automation, MIDI) and a restored state break the trail too.
+TEST_F (EditorWindow, OutsideJumpsClearTheTrail)
+{
+    const auto trailAfter = [this] (const std::function<void()>& change)
+    {
+        processBlocks (4);
+        editor->timerCallback();
+        EXPECT_GT (editor->getRadar().getTrailSize(), 0);
+        change();
+        editor->timerCallback();
+        return editor->getRadar().getTrailSize();
+    };
+
+    EXPECT_EQ (trailAfter ([this] { processor->setParameterPlain (ParamIDs::mode, 1.0f, true); }), 0);
+    EXPECT_EQ (trailAfter ([this] { processor->setParameterPlain (ParamIDs::dualMode, 1.0f, true); }), 0);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    EXPECT_EQ (trailAfter ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); }), 0);
+    EXPECT_GT (trailAfter ([this] { processor->setParameterPlain (ParamIDs::radius, 0.4f, true); }), 0) << "a knob is no jump";
 }

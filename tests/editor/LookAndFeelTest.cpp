@@ -153,3 +153,28 @@ TEST (LookAndFeel, SnapshotMenuAndButtons)
     EXPECT_GT (EditorTest::coverage (buttons), 0.2);
     row.setLookAndFeel (nullptr);
 }
+
+// Selected text stands out in every field: a drawn selection differs clearly from the field.
+TEST (LookAndFeel, SelectedTextIsVisible)
+{
+    Theme::TaviLookAndFeel lf;
+    juce::TextEditor field;
+    field.setLookAndFeel (&lf);
+    field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    field.setColour (juce::TextEditor::textColourId, Theme::textPrimary);
+    field.setSize (200, 24);
+    field.setText ("Deep Orbit");
+    field.selectAll();
+
+    juce::Image image (juce::Image::RGB, 200, 24, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (Theme::insetTop);
+        field.paintEntireComponent (g, true);
+    }
+    // Within the selection the field's dark turns to the accent: even at the half strength JUCE
+    // draws it with without focus (the scheme's own default moved the blue by 5 of 255).
+    const auto p = image.getPixelAt (8, 12);
+    EXPECT_GT (p.getBlue() - Theme::insetTop.getBlue(), 40) << p.toDisplayString (true);
+    field.setLookAndFeel (nullptr);
+}

@@ -17,23 +17,48 @@ namespace
         }
     };
 
-    void pushFrames (TaviRadarComponent& radar, int count, float inputLevel, bool dual, bool bypass, float radius = 0.78f)
+    // Stands in for the engine: each frame moves the source a step along a circle and publishes
+    // the points in between on the read-out's path, one per sample at a 500 Hz rate.
+    struct FakeEngine
     {
         EngineReadout readout;
         EngineSettings settings;
-        settings.dualMode = dual;
-        settings.bypass = bypass;
-        settings.radius = radius;
-        for (int i = 0; i < count; ++i)
+        float phase = 0.0f;
+
+        static juce::Point<float> at (float phase) { return { 0.78f * std::sin (phase), 0.78f * std::cos (phase) }; }
+
+        void publish (juce::Point<float> p, int count = 1)
         {
-            const float phase = 0.12f * (float) i;
-            EngineReadout::store (readout.sourceX, 0.78f * std::sin (phase));
-            EngineReadout::store (readout.sourceY, 0.78f * std::cos (phase));
-            EngineReadout::store (readout.mirrorX, -0.78f * std::sin (phase));
-            EngineReadout::store (readout.mirrorY, -0.78f * std::cos (phase));
-            EngineReadout::store (readout.inputLevel, inputLevel);
-            radar.pushFrame (readout, settings);
+            std::vector<float> xs ((size_t) count, p.x), ys ((size_t) count, p.y);
+            readout.positions.publish (xs.data(), ys.data(), count, PositionRing::pointsPerSecond);
         }
+
+        void frames (TaviRadarComponent& radar, int count, float inputLevel, int pointsPerFrame = 8, float step = 0.12f)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                for (int k = 1; k <= pointsPerFrame; ++k)
+                    publish (at (phase + step * (float) k / (float) pointsPerFrame));
+                phase += step;
+                const auto p = at (phase);
+                EngineReadout::store (readout.sourceX, p.x);
+                EngineReadout::store (readout.sourceY, p.y);
+                EngineReadout::store (readout.mirrorX, -p.x);
+                EngineReadout::store (readout.mirrorY, -p.y);
+                EngineReadout::store (readout.inputLevel, inputLevel);
+                radar.pushFrame (readout, settings);
+            }
+        }
+    };
+
+    void pushFrames (TaviRadarComponent& radar, int count, float inputLevel, bool dual, bool bypass, float radius = 0.78f)
+    {
+        FakeEngine engine;
+        engine.settings.dualMode = dual;
+        engine.settings.bypass = bypass;
+        engine.settings.radius = radius;
+        engine.phase = -0.12f;
+        engine.frames (radar, count, inputLevel);
     }
 } // namespace
 
@@ -115,23 +140,55 @@ TEST (Radar, DoubleClickResetsWithoutMoving)
     unwired.mouseDown (EditorTest::mouseAt (unwired, { 50, 50 }));
 }
 
-TEST (Radar, TrailRingAndLevelSmoothing)
+TEST (Radar, LevelSmoothing)
 {
     TaviRadarComponent radar;
-    pushFrames (radar, 1, 1.0f, false, false);
+    FakeEngine engine;
+    engine.frames (radar, 1, 1.0f);
     EXPECT_NEAR (radar.getLevel(), 0.28f, 1e-6f);
-    pushFrames (radar, 1, 1.0f, false, false);
+    engine.frames (radar, 1, 1.0f);
     EXPECT_NEAR (radar.getLevel(), 0.28f * 0.72f + 0.28f, 1e-6f);
+}
 
-    pushFrames (radar, 48, 0.0f, false, false);
-    EXPECT_EQ (radar.getTrailCount(), TaviRadarComponent::trailLength);
-    EXPECT_EQ (radar.getTrailHead(), 50 % TaviRadarComponent::trailLength);
+// The trail is the path the engine published, newest last, and starts afresh on any jump.
+TEST (Radar, TrailFollowsThePublishedPathAndClearsOnJumps)
+{
+    TaviRadarComponent radar;
+    radar.setSize (752, 340);
+    FakeEngine engine;
 
+    engine.frames (radar, 3, 0.0f);
+    ASSERT_EQ (radar.getTrailSize(), 24);
+    EXPECT_LT (radar.getTrailPoint (0).getDistanceFrom (FakeEngine::at (engine.phase)), 1e-5f);
+    EXPECT_LT (radar.getTrailPoint (8).getDistanceFrom (FakeEngine::at (engine.phase - 0.12f)), 1e-5f);
+
+    engine.frames (radar, 100, 0.0f);
+    EXPECT_EQ (radar.getTrailSize(), TaviRadarComponent::trailCapacity);
+
+    // The editor clears it: what was published before is skipped, too.
+    engine.publish (FakeEngine::at (engine.phase), 40);
     radar.clearTrail();
-    EXPECT_EQ (radar.getTrailCount(), 0);
-    EXPECT_EQ (radar.getTrailHead(), 0);
-    pushFrames (radar, 3, 0.0f, false, false);
-    EXPECT_EQ (radar.getTrailCount(), 3);
+    EXPECT_EQ (radar.getTrailSize(), 0);
+    engine.frames (radar, 1, 0.0f);
+    EXPECT_EQ (radar.getTrailSize(), 8);
+
+    // The processor marks a jump (a program change, a restored state).
+    engine.readout.positions.markJump();
+    engine.frames (radar, 1, 0.0f);
+    EXPECT_EQ (radar.getTrailSize(), 0);
+    engine.frames (radar, 1, 0.0f);
+    EXPECT_EQ (radar.getTrailSize(), 8);
+
+    // A step no trajectory makes within one point breaks the path there.
+    engine.publish ({ -0.7f, -0.7f }, 3);
+    radar.pushFrame (engine.readout, engine.settings);
+    EXPECT_EQ (radar.getTrailSize(), 3);
+
+    // A reader far behind gets the newest points the ring still holds, never torn ones.
+    engine.publish ({ 0.1f, 0.2f }, 3 * PositionRing::capacity);
+    radar.pushFrame (engine.readout, engine.settings);
+    EXPECT_EQ (radar.getTrailSize(), TaviRadarComponent::trailCapacity);
+    EXPECT_EQ (radar.getTrailPoint (TaviRadarComponent::trailCapacity - 1), juce::Point<float> (0.1f, 0.2f));
 }
 
 TEST (Radar, SnapshotModes)

@@ -242,3 +242,56 @@ TEST_F (ClapGui, EmbedsTheEditorInTheHostWindowAndRunsItFromTheHostLoop)
 }
 
 } // namespace Tavi::Testing
+
+namespace Tavi::Testing
+{
+
+// The host's scale replaces the display's: sizes are the editor's times it, and the editor
+// draws over the whole, larger window.
+TEST_F (ClapGui, HostScaleSizesAndDrawsTheEditor)
+{
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    for (const double bad : { 0.0, -1.0, 9.0 })
+        EXPECT_FALSE (gui->set_scale (plugin, bad)) << bad;
+
+    struct Case
+    {
+        double scale;
+        uint32_t w, h, maxW, maxH;
+    };
+    for (const auto& c : { Case { 2.0, 1560, 1220, 2080, 1640 }, Case { 1.5, 1170, 915, 1560, 1230 }, Case { 1.0, 780, 610, 1040, 820 } })
+    {
+        SCOPED_TRACE (c.scale);
+        ASSERT_TRUE (gui->set_scale (plugin, c.scale));
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE (gui->get_size (plugin, &w, &h));
+        EXPECT_EQ (w, c.w);
+        EXPECT_EQ (h, c.h);
+        uint32_t aw = 5000, ah = 5000;
+        ASSERT_TRUE (gui->adjust_size (plugin, &aw, &ah));
+        EXPECT_EQ (aw, c.maxW);
+        EXPECT_EQ (ah, c.maxH);
+    }
+
+    HostWindow frame (1170, 915);
+    if (frame.display == nullptr)
+        GTEST_SKIP() << "no X display";
+    activate();
+    ASSERT_TRUE (gui->set_scale (plugin, 1.5));
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = frame.window;
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    ASSERT_TRUE (gui->show (plugin));
+    ClapStereoBlock block (maxFrames, 2);
+    for (int i = 0; i < 20; ++i)
+    {
+        host.process (block, maxFrames, nullptr, nullptr);
+        host.pump (std::chrono::milliseconds (25));
+    }
+    EXPECT_GT (frame.coveredShare (1170, 915, nullptr), 0.99) << "the editor covers the scaled window";
+    gui->destroy (plugin);
+    host.pump (std::chrono::milliseconds (50));
+}
+
+} // namespace Tavi::Testing

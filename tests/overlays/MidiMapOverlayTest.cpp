@@ -1,3 +1,4 @@
+#include "editor/ThemeFonts.h"
 #include "overlays/MidiBindingText.h"
 #include "overlays/OverlayTestSupport.h"
 
@@ -278,4 +279,27 @@ TEST_F (MidiMapOverlay, SmallTargetsAreClickableButNotDrawn)
     overlay().getTargets = nullptr;
     click (overlay(), { 103.0f, 110.0f }); // nothing to hit
     EXPECT_EQ (table().getLearnTarget(), (MidiTarget { 11, 0 }));
+}
+
+// A one-line hint along the radar's bottom says what to do, and for which target while learning.
+TEST_F (MidiMapOverlay, HintLineSaysWhatToDo)
+{
+    editor->setMidiMapMode (true);
+    auto& overlay = editor->getMidiMapOverlay();
+    const auto radar = editor->getRadar().getBounds();
+    const auto hint = overlay.getHintArea();
+    EXPECT_TRUE (radar.contains (hint));
+    EXPECT_EQ (hint.getBottom(), radar.getBottom() - 10);
+    for (const auto& t : editor->buildTargetList())
+        EXPECT_FALSE (t.area.toNearestInt().intersects (hint)) << t.label;
+
+    EXPECT_TRUE (overlay.getHintText().startsWith ("Click a control, then move a MIDI control to bind it"));
+    processor->midiTable.armLearn ((int) MidiTargetKind::Depth, 0);
+    EXPECT_TRUE (overlay.getHintText().startsWith ("Move a MIDI control to bind 3D Depth")) << overlay.getHintText();
+
+    editor->setSize (700, 550);
+    const auto font = Theme::uiFont (11.0f, true);
+    EXPECT_LE (font.getStringWidthFloat (overlay.getHintText()) * 0.8f, (float) overlay.getHintArea().getWidth() - 24.0f)
+        << "fits, narrowed at most to 80 %";
+    editor->setMidiMapMode (false);
 }

@@ -134,28 +134,83 @@ TEST_F (PresetBrowser, ArrowKeysStopAtTheEndsWhileTheHeaderWraps)
     EXPECT_FALSE (processor->presets.presetModified.load());
 }
 
-TEST_F (PresetBrowser, SteppingClearsASearchThatHidesTheCurrentPreset)
+// Previous/next step through what the browser shows while it shows the current preset among
+// others; otherwise through the whole bank (user presets first), so they always move on.
+TEST_F (PresetBrowser, SteppingFallsBackToTheWholeBankWhenTheCurrentPresetIsHidden)
 {
+    // A search hides the current factory preset.
     processor->presets.loadFactoryPreset (0, true); // "3D & Binaural"
     editor->openBrowser();
     typeSearch ("dual");
     ASSERT_EQ (browser().indexOfCurrentRow(), -1);
-    EXPECT_TRUE (browser().getClearButton().isVisible());
-
     browser().closeBrowser();
     press (editor->getNextButton());
     EXPECT_TRUE (browser().getSearchField().isEmpty());
     EXPECT_FALSE (browser().getClearButton().isVisible());
-    EXPECT_EQ (browser().getFilter(), 3);
+    EXPECT_EQ (browser().getFilter(), BrowserFilter::all);
+    EXPECT_FALSE (processor->presets.getIdentity().isUserPreset);
     EXPECT_EQ (processor->presets.getIdentity().presetIndex, 1);
 
-    // When the entry does not hold the current preset either, "All Presets" is tried last.
+    // The only user preset, hidden by a search: "User Presets" would hold it alone and reload
+    // it for ever; the whole bank moves on to the first factory preset.
+    saveUser ("Mine");
+    ASSERT_TRUE (processor->presets.loadUserPreset ("Mine", true));
+    editor->openBrowser();
+    typeSearch ("zzz");
+    browser().closeBrowser();
+    press (editor->getNextButton());
+    EXPECT_FALSE (processor->presets.getIdentity().isUserPreset);
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 0);
+    press (editor->getPrevButton());
+    EXPECT_TRUE (processor->presets.getIdentity().isUserPreset);
+    EXPECT_EQ (processor->presets.getCurrentPresetName(), "Mine");
+
+    // A search that shows the current preset alone steps through the whole bank as well.
+    editor->openBrowser();
+    typeSearch ("Mine");
+    ASSERT_EQ (browser().getRows().size(), 1u);
+    press (editor->getNextButton());
+    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 0);
+    EXPECT_FALSE (processor->presets.getIdentity().isUserPreset);
+    browser().closeBrowser();
+
+    // A category that shows the current preset keeps the stepping inside it.
+    processor->presets.loadFactoryPreset (32, true);
+    editor->openBrowser();
+    click (browser(), browser().getSidebarItemBounds (7).getCentre().toFloat());
+    browser().closeBrowser();
+    press (editor->getNextButton());
+    EXPECT_EQ (processor->presets.getFactoryBank()[(size_t) processor->presets.getIdentity().presetIndex].category, "Rotary & FX");
+
+    // A current user preset whose file is gone is in no list: the bank's first row follows.
     saveUser ("Ghost");
     ASSERT_TRUE (PresetManager::getUserPresetFolder().getChildFile ("Ghost.tavipreset").deleteFile());
     press (editor->getNextButton());
     EXPECT_EQ (browser().getFilter(), BrowserFilter::all);
-    EXPECT_FALSE (processor->presets.getIdentity().isUserPreset);
-    EXPECT_EQ (processor->presets.getIdentity().presetIndex, 0);
+    EXPECT_TRUE (processor->presets.getIdentity().isUserPreset);
+    EXPECT_EQ (processor->presets.getCurrentPresetName(), "Mine");
+}
+
+// An empty list says what hides the presets: the search, within the sidebar entry, or none yet.
+TEST_F (PresetBrowser, EmptyListTextNamesTheSearch)
+{
+    saveUser ("Mine");
+    editor->openBrowser();
+    click (browser(), browser().getSidebarItemBounds (BrowserFilter::user).getCentre().toFloat());
+    typeSearch ("orbit");
+    ASSERT_TRUE (browser().getRows().empty());
+    EXPECT_EQ (browser().getEmptyListText(), juce::String::fromUTF8 ("No user presets match \xe2\x80\x9corbit\xe2\x80\x9d."));
+
+    click (browser(), browser().getSidebarItemBounds (BrowserFilter::all).getCentre().toFloat());
+    typeSearch ("zzz");
+    EXPECT_EQ (browser().getEmptyListText(), juce::String::fromUTF8 ("No presets match \xe2\x80\x9czzz\xe2\x80\x9d."));
+    click (browser(), browser().getSidebarItemBounds (4).getCentre().toFloat());
+    EXPECT_TRUE (browser().getEmptyListText().startsWith ("No presets in Mixing & Width match"));
+
+    typeSearch ({});
+    click (browser(), browser().getSidebarItemBounds (BrowserFilter::favourites).getCentre().toFloat());
+    ASSERT_TRUE (browser().getRows().empty());
+    EXPECT_TRUE (browser().getEmptyListText().startsWith ("No favorites yet."));
 }
 
 TEST_F (PresetBrowser, TypingAnywhereStartsASearch)

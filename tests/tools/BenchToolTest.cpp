@@ -74,6 +74,10 @@ TEST (BenchTool, RefusesBadArgumentsWithOneLine)
         { "--plugin", scratch.file ("missing.vst3").getFullPathName() },
         { "--json", scratch.file ("no/folder/rows.json").getFullPathName() },
         { "--faster" },
+        { "--editor", "--plugin", TAVI_VST3_PATH },
+        { "--editor", "--scale", "9" },
+        { "--editor", "--size", "wide" },
+        { "--scale", "2" },
     };
     for (const auto& args : cases)
     {
@@ -201,4 +205,31 @@ TEST (BenchTool, TimesTheInstalledPeers)
         }
     EXPECT_EQ (hosted, expected);
     EXPECT_EQ (run.output.indexOf ("times as fast as Tavi's slowest row") >= 0, true) << run.output;
+}
+
+// The editor's rows: one per state, at the editor's size after its resize limits.
+TEST (BenchTool, EditorRowsPerState)
+{
+    ScratchFolder scratch;
+    const auto json = scratch.file ("editor.json");
+    const auto run = runTool (benchCommand ({ "--editor", "--seconds", "0.05", "--size", "2000x700", "--scale", "1.5", "--json",
+                                              json.getFullPathName() }));
+    ASSERT_TRUE (run.finished);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto rows = juce::JSON::parse (json);
+    ASSERT_TRUE (rows.isArray());
+    ASSERT_EQ (rows.size(), 3);
+    const char* states[] { "idle", "still", "moving" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto row = rows[i];
+        EXPECT_EQ (row["state"].toString(), states[i]);
+        EXPECT_EQ ((int) row["width"], 1040);
+        EXPECT_EQ ((int) row["height"], 700);
+        EXPECT_DOUBLE_EQ ((double) row["scale"], 1.5);
+        EXPECT_GT ((double) row["seconds"], 0.0);
+        EXPECT_GE ((double) row["cpuMsPerSecond"], 0.0);
+        EXPECT_GE ((int) row["painted"], 0);
+    }
 }

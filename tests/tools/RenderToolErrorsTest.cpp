@@ -61,6 +61,8 @@ TEST_F (RenderToolErrors, RefusesWithOneLineAndLeavesNoFile)
         { "missing output", { path ("mono.wav") }, "missing" },
         { "plot to a missing folder", { "--plot", path ("none/plot.png"), path ("mono.wav"), path ("out.wav") }, "does not exist" },
         { "state to a missing folder", { "--state-out", path ("none/s.bin"), path ("mono.wav"), path ("out.wav") }, "does not exist" },
+        { "--scale without --snapshot", { "--scale", "2", path ("mono.wav"), path ("out.wav") }, "--scale" },
+        { "--scale out of range", { "--snapshot", path ("ui.png"), "--scale", "8" }, "--scale" },
     };
 
     const auto before = scratch.fileNames();

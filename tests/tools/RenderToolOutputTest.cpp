@@ -281,4 +281,10 @@ TEST_F (RenderToolOutput, SnapshotDrawsTheEditorAtTheAskedSize)
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getWidth(), 800);
     EXPECT_EQ (image.getHeight(), 620);
+
+    // At a display scale the picture is that many times larger.
+    render ({ "--quiet", "--snapshot", path ("ui2.png"), "--size", "800x620", "--scale", "2" });
+    const auto doubled = juce::ImageFileFormat::loadFrom (scratch.file ("ui2.png"));
+    EXPECT_EQ (doubled.getWidth(), 1600);
+    EXPECT_EQ (doubled.getHeight(), 1240);
 }

@@ -107,4 +107,13 @@ std::optional<int> parseInteger (const juce::String& text)
     return (int) v;
 }
 
+std::optional<std::pair<int, int>> parseSize (const juce::String& text)
+{
+    const auto w = parseInteger (text.upToFirstOccurrenceOf ("x", false, true));
+    const auto h = parseInteger (text.fromFirstOccurrenceOf ("x", false, true));
+    if (! text.containsIgnoreCase ("x") || ! w.has_value() || ! h.has_value() || *w < 1 || *h < 1 || *w > 8192 || *h > 8192)
+        return std::nullopt;
+    return std::make_pair (*w, *h);
+}
+
 } // namespace Tavi::Tools

@@ -38,4 +38,7 @@ private:
 std::optional<double> parseNumber (const juce::String& text);
 std::optional<int> parseInteger (const juce::String& text);
 
+// "WIDTHxHEIGHT" in pixels, each 1 to 8192.
+std::optional<std::pair<int, int>> parseSize (const juce::String& text);
+
 } // namespace Tavi::Tools

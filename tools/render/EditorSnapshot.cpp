@@ -1,6 +1,7 @@
 #include "tools/render/EditorSnapshot.h"
 
 #include "editor/TaviAudioProcessorEditor.h"
+#include "tools/common/EditorSize.h"
 
 namespace Tavi::Tools
 {
@@ -48,30 +49,21 @@ juce::Result checkDisplayAvailable()
 }
 
 juce::Result snapshotEditor (juce::AudioProcessor& processor, std::optional<std::pair<int, int>> size,
-                             const juce::String& show, juce::Image& image)
+                             const juce::String& show, float scale, juce::Image& image)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     if (editor == nullptr)
         return juce::Result::fail ("the processor has no editor");
 
     if (size.has_value())
-    {
-        // The editor's own resize limits apply, as they would to a user dragging its corner.
-        auto [width, height] = *size;
-        if (const auto* limits = editor->getConstrainer())
-        {
-            width = juce::jlimit (limits->getMinimumWidth(), limits->getMaximumWidth(), width);
-            height = juce::jlimit (limits->getMinimumHeight(), limits->getMaximumHeight(), height);
-        }
-        editor->setSize (width, height);
-    }
+        setSizeWithinLimits (*editor, size->first, size->second);
 
     if (auto r = showOverlay (*editor, show); r.failed())
         return r;
 
     runMessageLoopFor (settleMilliseconds);
 
-    image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
     editor.reset();
     if (! image.isValid())
         return juce::Result::fail ("the editor drew nothing");

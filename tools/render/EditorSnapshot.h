@@ -12,8 +12,9 @@ namespace Tavi::Tools
 juce::Result checkDisplayAvailable();
 
 // Creates the processor's editor, opens the overlay named by show ("", "browser", "midimap"
-// or "lfo:SLOT"), lets its timers run briefly, and draws it into an image.
+// or "lfo:SLOT"), lets its timers run briefly, and draws it into an image at the display
+// scale (the image is the editor's size times it).
 juce::Result snapshotEditor (juce::AudioProcessor& processor, std::optional<std::pair<int, int>> size,
-                             const juce::String& show, juce::Image& image);
+                             const juce::String& show, float scale, juce::Image& image);
 
 } // namespace Tavi::Tools

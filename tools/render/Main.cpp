@@ -259,7 +259,7 @@ int runRenderTool (int argc, const char* const* argv)
     if (session.snapshotOut != nullptr)
     {
         juce::Image image;
-        if (auto r = snapshotEditor (*processor, options.snapshotSize, options.snapshotShow, image); r.failed())
+        if (auto r = snapshotEditor (*processor, options.snapshotSize, options.snapshotShow, options.snapshotScale, image); r.failed())
             return fail (r.getErrorMessage());
         const auto png = encodePng (image);
         if (png.isEmpty())

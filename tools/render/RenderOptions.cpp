@@ -14,7 +14,7 @@ namespace
         static const std::vector<OptionSpec> specs {
             { "help" }, { "quiet" }, { "list-params" }, { "list-presets" },
             { "generate", true }, { "seconds", true }, { "rate", true }, { "mono" },
-            { "bits", true }, { "plot", true }, { "snapshot", true }, { "size", true }, { "show", true },
+            { "bits", true }, { "plot", true }, { "snapshot", true }, { "size", true }, { "show", true }, { "scale", true },
             { "state-in", true }, { "state-out", true },
             { "preset", true }, { "preset-file", true }, { "set", true, true },
             { "bpm", true }, { "playing" }, { "ppq-start", true }, { "block", true }, { "tail" },
@@ -118,12 +118,19 @@ juce::Result parseRenderOptions (int argc, const char* const* argv, RenderOption
         if (! o.snapshotFile.has_value())
             return juce::Result::fail ("--size applies only to --snapshot");
         const auto text = cl.value ("size");
-        const auto w = parseInteger (text.upToFirstOccurrenceOf ("x", false, true));
-        const auto h = parseInteger (text.fromFirstOccurrenceOf ("x", false, true));
-        if (! text.containsIgnoreCase ("x") || ! w.has_value() || ! h.has_value()
-            || *w < 1 || *h < 1 || *w > 8192 || *h > 8192)
+        o.snapshotSize = parseSize (text);
+        if (! o.snapshotSize.has_value())
             return juce::Result::fail ("--size needs WIDTHxHEIGHT in pixels, e.g. 780x610, not '" + text + "'");
-        o.snapshotSize = std::make_pair (*w, *h);
+    }
+
+    if (cl.has ("scale"))
+    {
+        if (! o.snapshotFile.has_value())
+            return juce::Result::fail ("--scale applies only to --snapshot");
+        const auto v = parseNumber (cl.value ("scale"));
+        if (! v.has_value() || *v < 0.5 || *v > 4.0)
+            return juce::Result::fail ("--scale needs a number from 0.5 to 4, not '" + cl.value ("scale") + "'");
+        o.snapshotScale = (float) *v;
     }
 
     if (cl.has ("show"))
@@ -216,6 +223,8 @@ Pictures
                           needs an X display ($DISPLAY, e.g. run under xvfb-run -a)
   --size WxH              editor size for --snapshot, within the editor's resize limits
                           (default: its own size)
+  --scale F               display scale of --snapshot, 0.5 to 4 (default 1): the image is
+                          the editor's size times F, drawn at that density (a HiDPI screen)
   --show OVERLAY          an overlay open in the snapshot: browser, midimap, or lfo:SLOT
                           for the LFO popover of knob slot 0 (SPEED) to 6 (MIX)
 

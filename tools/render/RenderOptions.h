@@ -34,6 +34,7 @@ struct RenderOptions
     std::optional<juce::File> snapshotFile;
     std::optional<std::pair<int, int>> snapshotSize;
     juce::String snapshotShow; // "", "browser", "midimap" or "lfo:SLOT"
+    float snapshotScale = 1.0f; // display scale: the image is the editor's size times this
     std::optional<juce::File> stateOutFile;
 
     // Processor set-up, applied in this order: state, preset, --set.

@@ -1,0 +1,157 @@
+// The editor of the built Tavi.vst3, hosted through JUCE's VST3 hosting in a real X11 window,
+// seen the way a user sees it: by the pixels the module draws.
+
+#include "Vst3TestHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+using namespace Tavi::Testing;
+
+namespace
+{
+    void pumpMessages (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
+    }
+
+    // The host's editor window on the desktop, and what it shows.
+    class HostedEditorWindow
+    {
+    public:
+        explicit HostedEditorWindow (juce::AudioPluginInstance& instance) : editor (instance.createEditorIfNeeded())
+        {
+            if (editor == nullptr)
+                return;
+            window.setOpaque (true);
+            window.addAndMakeVisible (*editor);
+            window.setSize (editor->getWidth(), editor->getHeight());
+            window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window.setVisible (true);
+            display = XOpenDisplay (nullptr);
+        }
+
+        ~HostedEditorWindow()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+            if (editor != nullptr)
+                window.removeChildComponent (editor.get());
+            editor.reset();
+            window.removeFromDesktop();
+            pumpMessages (20);
+        }
+
+        bool isOpen() const { return editor != nullptr && display != nullptr && window.getPeer() != nullptr; }
+
+        // The pixels of an area of the window, as the X server holds them (the module draws
+        // into a child window of the host's).
+        juce::Image capture (juce::Rectangle<int> area) const
+        {
+            XSync (display, False);
+            const auto native = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+            XImage* image = XGetImage (display, native, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(),
+                                       AllPlanes, ZPixmap);
+            juce::Image copy (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+            if (image == nullptr)
+                return copy;
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    copy.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (image, x, y))));
+            XDestroyImage (image);
+            return copy;
+        }
+
+    private:
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        juce::Component window;
+        Display* display = nullptr;
+    };
+
+    double meanDifference (const juce::Image& a, const juce::Image& b)
+    {
+        double total = 0.0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                total += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+            }
+        return total / (3.0 * a.getWidth() * a.getHeight());
+    }
+} // namespace
+
+// Programs chosen from the host's program list: the open editor's knob row shows what a freshly
+// opened editor shows for the same program, that is the processor's values.
+TEST (Vst3Editor, HostProgramChangeRefreshesTheKnobs)
+{
+    auto instance = loadTaviVst3();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    const juce::Rectangle<int> knobRow { 14, 472, 752, 124 };
+    auto open = std::make_unique<HostedEditorWindow> (*instance);
+    if (! open->isOpen())
+        GTEST_SKIP() << "no X display";
+    pumpMessages (300);
+    auto before = open->capture (knobRow);
+
+    for (const int program : { 24, 7, 33 })
+    {
+        SCOPED_TRACE (instance->getProgramName (program));
+        instance->setCurrentProgram (program);
+        pumpMessages (300);
+        ASSERT_EQ (instance->getCurrentProgram(), program);
+        const auto shown = open->capture (knobRow);
+        EXPECT_GT (meanDifference (shown, before), 1.0) << "the knobs moved";
+
+        // The same processor in an editor opened after the change.
+        open.reset();
+        open = std::make_unique<HostedEditorWindow> (*instance);
+        pumpMessages (300);
+        const auto fresh = open->capture (knobRow);
+        EXPECT_LT (meanDifference (shown, fresh), 0.2) << "the open editor shows what a fresh one shows";
+        before = fresh;
+    }
+    open.reset();
+    instance->releaseResources();
+}
+
+// Two instances with their editors open in one host: closing one editor leaves the other
+// running from the host's loop (it refreshes on a program change).
+TEST (Vst3Editor, ClosingOneOfTwoEditorsLeavesTheOtherRunning)
+{
+    auto first = loadTaviVst3();
+    auto second = loadTaviVst3();
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    first->prepareToPlay (48000.0, 512);
+    second->prepareToPlay (48000.0, 512);
+
+    const juce::Rectangle<int> knobRow { 14, 472, 752, 124 };
+    HostedEditorWindow open (*first);
+    if (! open.isOpen())
+        GTEST_SKIP() << "no X display";
+    pumpMessages (300);
+    const auto before = open.capture (knobRow);
+    {
+        HostedEditorWindow other (*second);
+        pumpMessages (300);
+    }
+    pumpMessages (100);
+
+    first->setCurrentProgram (24);
+    pumpMessages (400);
+    EXPECT_GT (meanDifference (open.capture (knobRow), before), 1.0) << "the first editor still refreshes";
+    first->releaseResources();
+    second->releaseResources();
+}
