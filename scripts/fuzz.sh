@@ -59,6 +59,7 @@ mapfile -t all < <(targets)
 ensure_built "${all[@]}"
 source "$here/scripts/sanitizer-env.sh"
 mkdir -p "$work/logs"
+rm -f "$work/logs/"*.status
 echo "fuzzing ${#all[@]} targets for $minutes min each, $jobs at a time; logs in $work/logs"
 
 running=0
@@ -67,7 +68,8 @@ for target in "${all[@]}"; do
         wait -n || true
         running=$((running - 1))
     fi
-    ( run_target "$target" $((minutes * 60)) > "$work/logs/$target.log" 2>&1; echo $? > "$work/logs/$target.status" ) &
+    ( status=0; run_target "$target" $((minutes * 60)) > "$work/logs/$target.log" 2>&1 || status=$?
+      echo "$status" > "$work/logs/$target.status" ) &
     running=$((running + 1))
 done
 wait

@@ -33,8 +33,9 @@ namespace
     }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
+    Fuzzing::setDefaultMaxLength (argc, argv, 1100000);
     Fuzzing::initialise();
     return 0;
 }

@@ -56,8 +56,9 @@ namespace
     };
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
+    Fuzzing::setDefaultMaxLength (argc, argv, 65536);
     Fuzzing::initialise();
     return 0;
 }

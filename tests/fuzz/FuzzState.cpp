@@ -15,8 +15,9 @@ namespace
     }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
+    Fuzzing::setDefaultMaxLength (argc, argv, 4600000);
     Fuzzing::initialise();
     return 0;
 }

@@ -118,6 +118,8 @@ TEST_F (RenderToolInputs, RefusesFilesItCannotUse)
     const std::vector<Case> cases {
         { "preset file a FIFO", { "--preset-file", path ("fifo"), in, path ("out.wav") }, "not a regular file" },
         { "preset file the zero device", { "--preset-file", "/dev/zero", in, path ("out.wav") }, "not a regular file" },
+        // Its text was read one byte past the end of the file's bytes (seen under AddressSanitizer).
+        { "preset file holding only a byte-order mark", { "--preset-file", write ("bom.tavipreset", juce::MemoryBlock ("\xef\xbb\xbf", 3)), in, path ("out.wav") }, "preset" },
         { "preset file above 1 MB", { "--preset-file", write ("big.tavipreset", juce::MemoryBlock ((1 << 20) + 1, true)), in, path ("out.wav") }, "larger than" },
         { "state a FIFO", { "--state-in", path ("fifo"), in, path ("out.wav") }, "not a regular file" },
         { "state the zero device", { "--state-in", "/dev/zero", in, path ("out.wav") }, "not a regular file" },
