@@ -43,14 +43,10 @@ TaviAudioProcessorEditor::TaviAudioProcessorEditor (TaviAudioProcessor& p)
       presetBrowser (p)
 {
     hoverWatcher.onEnter = [this] { getTooltipWindow(); };
-    hoverWatcher.onExit = [this]
+    hoverWatcher.onLeft = [this]
     {
-        // Moving from one child to the next leaves one before it enters the other.
-        juce::Timer::callAfterDelay (150, [safeThis = juce::Component::SafePointer<TaviAudioProcessorEditor> (this)]
-        {
-            if (auto* editor = safeThis.getComponent(); editor != nullptr && ! editor->isMouseOver (true))
-                editor->tooltipWindow.reset();
-        });
+        if (! isMouseOver (true))
+            tooltipWindow.reset();
     };
     addMouseListener (&hoverWatcher, true);
     mutateButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);

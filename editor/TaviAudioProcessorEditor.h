@@ -133,12 +133,19 @@ private:
 
     TaviAudioProcessor& processor;
     Theme::TaviLookAndFeel lookAndFeel;
-    // The tooltip window exists while the mouse is over the editor: it polls the mouse.
-    struct HoverWatcher : juce::MouseListener
+    // The tooltip window exists while the mouse is over the editor: it polls the mouse. Moving
+    // from one child to the next leaves one before it enters the other, so leaving is reported
+    // after a short delay (a timer of its own, stopped with the editor).
+    struct HoverWatcher : juce::MouseListener, private juce::Timer
     {
-        std::function<void()> onEnter, onExit;
+        std::function<void()> onEnter, onLeft;
         void mouseEnter (const juce::MouseEvent&) override { onEnter(); }
-        void mouseExit (const juce::MouseEvent&) override { onExit(); }
+        void mouseExit (const juce::MouseEvent&) override { startTimer (150); }
+        void timerCallback() override
+        {
+            stopTimer();
+            onLeft();
+        }
     };
     HoverWatcher hoverWatcher;
     std::unique_ptr<Theme::TaviTooltipWindow> tooltipWindow;

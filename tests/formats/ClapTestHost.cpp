@@ -7,6 +7,17 @@
 #include <thread>
 #include <utility>
 
+// Under the leak checker the module stays loaded, so the stacks of anything it leaks keep their
+// names (and the name-based suppressions can match them).
+#if defined(__has_feature)
+    #if __has_feature(address_sanitizer)
+        #define TAVI_KEEP_MODULES_LOADED 1
+    #endif
+#endif
+#ifndef TAVI_KEEP_MODULES_LOADED
+    #define TAVI_KEEP_MODULES_LOADED 0
+#endif
+
 namespace Tavi::Testing
 {
 
@@ -153,8 +164,10 @@ ClapTestHost::~ClapTestHost()
     destroy();
     if (entry != nullptr)
         entry->deinit();
+#if ! TAVI_KEEP_MODULES_LOADED
     if (handle != nullptr)
         dlclose (handle);
+#endif
 }
 
 const clap_plugin_t* ClapTestHost::create (const char* pluginId)

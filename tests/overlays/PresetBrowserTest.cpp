@@ -229,12 +229,13 @@ TEST_F (PresetBrowser, TypingAnywhereStartsASearch)
     EXPECT_TRUE (editor->keyPressed (letter ('o')));
     EXPECT_TRUE (search.hasKeyboardFocus (true));
     EXPECT_EQ (search.getText(), "o");
+    // With the field focused the overlay leaves typing to it (checked before messages run: on a
+    // display shared with other tests the window may lose its focus while they do).
+    EXPECT_FALSE (browser().keyPressed (letter ('r')));
+
     pumpMessages();
     for (const auto& row : browser().getRows())
         EXPECT_TRUE ((row.name + row.category + row.detail).toLowerCase().contains ("o"));
-
-    // With the field focused the overlay leaves typing to it.
-    EXPECT_FALSE (browser().keyPressed (letter ('r')));
 }
 
 TEST_F (PresetBrowser, SaveRowReturnAndEscape)
