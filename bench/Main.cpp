@@ -26,6 +26,19 @@ namespace
 
     int fail (const juce::String& message, int code = exitFailure) { return Tools::fail ("tavi-bench", message, code); }
 
+    // The JSON rows into the pending output file, which takes the place of the named file only
+    // when everything is written.
+    int writeJson (Tools::PendingOutputFile& out, const juce::String& json)
+    {
+        const auto text = json + "\n";
+        juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        if (auto r = out.writeContent (data); r.failed())
+            return fail (r.getErrorMessage());
+        if (auto r = out.commit(); r.failed())
+            return fail (r.getErrorMessage());
+        return 0;
+    }
+
     Measurement measureTavi (const TaviSettings& s, const Workload& workload, const Format& f)
     {
         TaviAudioProcessor processor;
@@ -73,16 +86,7 @@ int runEditorRows (const BenchOptions& options)
         std::fflush (stdout);
     });
 
-    if (jsonOut != nullptr)
-    {
-        const auto text = editorRowsToJson (rows) + "\n";
-        juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        if (auto r = jsonOut->writeContent (data); r.failed())
-            return fail (r.getErrorMessage());
-        if (auto r = jsonOut->commit(); r.failed())
-            return fail (r.getErrorMessage());
-    }
-    return 0;
+    return jsonOut != nullptr ? writeJson (*jsonOut, editorRowsToJson (rows)) : 0;
 }
 
 int runBenchTool (int argc, const char* const* argv)
@@ -153,16 +157,7 @@ int runBenchTool (int argc, const char* const* argv)
 
     std::printf ("\n%s", tableSummary (rows).toRawUTF8());
 
-    if (jsonOut != nullptr)
-    {
-        const auto text = rowsToJson (rows) + "\n";
-        juce::MemoryBlock data (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        if (auto r = jsonOut->writeContent (data); r.failed())
-            return fail (r.getErrorMessage());
-        if (auto r = jsonOut->commit(); r.failed())
-            return fail (r.getErrorMessage());
-    }
-    return 0;
+    return jsonOut != nullptr ? writeJson (*jsonOut, rowsToJson (rows)) : 0;
 }
 
 } // namespace Tavi::Bench
