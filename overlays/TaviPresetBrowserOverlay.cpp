@@ -101,6 +101,7 @@ TaviPresetBrowserOverlay::TaviPresetBrowserOverlay (TaviAudioProcessor& p) : pro
     viewport.setWantsKeyboardFocus (false);
     viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Theme::scrollThumb);
     addAndMakeVisible (viewport);
+    addChildComponent (notice);
 
     rebuildRows();
 }
@@ -255,8 +256,16 @@ void TaviPresetBrowserOverlay::openBrowser()
     repaint();
 }
 
+void TaviPresetBrowserOverlay::showFailure (const juce::String& what)
+{
+    const auto why = processor.presets.getLastFailure();
+    notice.show (what + ": " + (why.isNotEmpty() ? why : juce::String ("the file could not be changed")));
+}
+
 void TaviPresetBrowserOverlay::closeBrowser()
 {
+    rowList->disarmDelete();
+    notice.dismiss();
     setVisible (false);
     if (onClose)
         onClose();
@@ -290,8 +299,14 @@ void TaviPresetBrowserOverlay::toggleSaveMode()
 void TaviPresetBrowserOverlay::commitSave()
 {
     const auto name = nameField.getText().trim();
-    if (name.isEmpty() || ! processor.presets.saveUserPreset (name))
+    if (name.isEmpty())
         return;
+    if (! processor.presets.saveUserPreset (name))
+    {
+        showFailure ("Not saved");
+        return;
+    }
+    notice.dismiss();
 
     saveMode = false;
     nameField.setVisible (false);
@@ -339,6 +354,8 @@ void TaviPresetBrowserOverlay::resized()
     layOutSidebarItems();
 
     viewport.setBounds (clampedRect (px + 217, py + top + 8, pw - 228, ph - top - 18));
+    const auto list = viewport.getBounds();
+    notice.setBounds (clampedRect (list.getX() + 4, list.getBottom() - 36, list.getWidth() - 20, 30));
     updateCanvasSize();
 }
 
@@ -522,6 +539,8 @@ bool TaviPresetBrowserOverlay::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::escapeKey)
     {
+        if (rowList->disarmDelete())
+            return true;
         if (saveMode)
             exitSaveMode();
         else
@@ -568,6 +587,8 @@ void TaviPresetBrowserOverlay::textEditorTextChanged (juce::TextEditor&)
 
 void TaviPresetBrowserOverlay::textEditorEscapeKeyPressed (juce::TextEditor&)
 {
+    if (rowList->disarmDelete())
+        return;
     if (saveMode)
         exitSaveMode();
     else
@@ -596,6 +617,8 @@ juce::String TaviPresetBrowserOverlay::tooltipFor (juce::Component& component)
         return "Save\nSaves the current settings as a user preset of this name.";
     if (is (closeButton))
         return "Close\nCloses the browser (Escape).";
+    if (is (notice))
+        return notice.getText();
     if (is (*rowList))
     {
         const auto row = rowList->getHoverRow();
@@ -604,7 +627,7 @@ juce::String TaviPresetBrowserOverlay::tooltipFor (juce::Component& component)
         const auto& r = rows[(size_t) row];
         return r.name + juce::String::fromUTF8 ("  \xc2\xb7  ") + r.category + "\n"
                + "Click loads it, a double-click loads it and closes the browser; the heart marks a favourite"
-               + (r.isUser ? ", the cross deletes it." : ".");
+               + (r.isUser ? ", the cross deletes it (it asks first)." : ".");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "editor/TaviIconButton.h"
 #include "editor/ThemePalette.h"
+#include "overlays/BrowserNotice.h"
 #include "overlays/PresetRow.h"
 #include "overlays/SearchTextEditor.h"
 
@@ -51,6 +52,11 @@ public:
     void selectRow (int index, bool close);
     void stepSelection (int delta, bool wrap);
     void updateCanvasSize();
+
+    // A failed save, delete or favourite write: the notice over the list says what and why
+    // (the preset manager's reason).
+    void showFailure (const juce::String& what);
+    BrowserNotice& getNotice() noexcept { return notice; }
 
     // What the list area says when no row is shown.
     juce::String getEmptyListText() const;
@@ -106,6 +112,7 @@ private:
     Theme::TaviIconButton closeButton { "CloseBrowser", Theme::TaviIconButton::close, Theme::accent };
     juce::Viewport viewport;
     std::unique_ptr<RowListCanvas> rowList;
+    BrowserNotice notice;
     std::vector<PresetRow> rows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviPresetBrowserOverlay)
