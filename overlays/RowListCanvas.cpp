@@ -3,6 +3,7 @@
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
 #include "editor/ThemePalette.h"
+#include "editor/ThemeSurfaces.h"
 #include "plugin/TaviAudioProcessor.h"
 
 namespace Tavi
@@ -83,6 +84,13 @@ void TaviPresetBrowserOverlay::RowListCanvas::mouseDown (const juce::MouseEvent&
     auto& processor = browser->processor;
     const auto row = browser->rows[(size_t) r];
     const auto x = event.position.x;
+
+    if (event.mods.isPopupMenu())
+    {
+        if (row.isUser && ! isOnDeleteControl (r, event.position))
+            browser->beginRename (r);
+        return;
+    }
 
     if (x <= 34.0f)
     {
@@ -194,9 +202,18 @@ void TaviPresetBrowserOverlay::RowListCanvas::paint (juce::Graphics& g)
                           favourite);
 
         const auto textWidth = (int) a - 135;
-        g.setFont (Theme::uiFont (13.5f, true));
-        g.setColour (current ? juce::Colours::white : Theme::textPrimary);
-        g.drawFittedText (row.name, 38, (int) t + 5, textWidth, 18, juce::Justification::centredLeft, 1);
+        if (browser->isRenaming() && row.isUser && row.name == browser->renamedName)
+        {
+            // The name field sits here; this is its inset.
+            Theme::drawInsetField (g, browser->renameField.getBounds().toFloat().expanded (2.0f, 1.0f), 6.0f, true,
+                                   Theme::accentBright);
+        }
+        else
+        {
+            g.setFont (Theme::uiFont (13.5f, true));
+            g.setColour (current ? juce::Colours::white : Theme::textPrimary);
+            g.drawFittedText (row.name, 38, (int) t + 5, textWidth, 18, juce::Justification::centredLeft, 1);
+        }
 
         g.setFont (Theme::uiFont (10.5f, armed));
         g.setColour (armed ? Theme::warning : (current ? Theme::textPrimary.withAlpha (0.82f) : Theme::textMuted.brighter (0.14f)));

@@ -103,6 +103,17 @@ TaviPresetBrowserOverlay::TaviPresetBrowserOverlay (TaviAudioProcessor& p) : pro
     addAndMakeVisible (viewport);
     addChildComponent (notice);
 
+    styleTextField (renameField, {}, 13.5f, 4);
+    renameField.setFont (Theme::uiFont (13.5f, true));
+    renameField.onReturnKey = [this] { commitRename(); };
+    renameField.onEscapeKey = [this] { endRename(); };
+    renameField.onFocusLost = [this]
+    {
+        if (! renameField.hasKeyboardFocus (true))
+            endRename();
+    };
+    rowList->addChildComponent (renameField);
+
     rebuildRows();
 }
 
@@ -137,6 +148,7 @@ void TaviPresetBrowserOverlay::clearSearchSilently()
 
 void TaviPresetBrowserOverlay::rebuildRows()
 {
+    endRename(); // its row may move
     const auto names = userPresetNames();
     rows = buildPresetRows (libraryView (names), filter, searchField.getText());
     updateCanvasSize();
@@ -256,6 +268,53 @@ void TaviPresetBrowserOverlay::openBrowser()
     repaint();
 }
 
+void TaviPresetBrowserOverlay::beginRename (int rowIndex)
+{
+    if (rowIndex < 0 || rowIndex >= (int) rows.size() || ! rows[(size_t) rowIndex].isUser)
+        return;
+
+    rowList->disarmDelete();
+    renamedName = rows[(size_t) rowIndex].name;
+    const auto top = RowListCanvas::rowHeight * rowIndex + 2;
+    renameField.setBounds (34, top + 4, juce::jmax (40, rowList->getWidth() - 4 - 131), 21);
+    renameField.setText (renamedName, juce::dontSendNotification);
+    renameField.setVisible (true);
+    renameField.grabKeyboardFocus();
+    renameField.selectAll();
+    rowList->repaint();
+}
+
+void TaviPresetBrowserOverlay::commitRename()
+{
+    const auto newName = renameField.getText().trim();
+    if (newName.isEmpty() || newName == renamedName)
+    {
+        endRename();
+        return;
+    }
+    if (! processor.presets.renameUserPreset (renamedName, newName))
+    {
+        showFailure ("Not renamed");
+        return;
+    }
+    notice.dismiss();
+    endRename();
+    rebuildRows();
+    if (onPresetChanged)
+        onPresetChanged();
+}
+
+void TaviPresetBrowserOverlay::endRename()
+{
+    if (! renameField.isVisible())
+        return;
+    renameField.setVisible (false);
+    renamedName.clear();
+    rowList->repaint();
+    if (isVisible())
+        grabKeyboardFocus();
+}
+
 void TaviPresetBrowserOverlay::showFailure (const juce::String& what)
 {
     const auto why = processor.presets.getLastFailure();
@@ -264,6 +323,7 @@ void TaviPresetBrowserOverlay::showFailure (const juce::String& what)
 
 void TaviPresetBrowserOverlay::closeBrowser()
 {
+    endRename();
     rowList->disarmDelete();
     notice.dismiss();
     setVisible (false);
@@ -548,6 +608,12 @@ bool TaviPresetBrowserOverlay::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (code == juce::KeyPress::F2Key)
+    {
+        beginRename (indexOfCurrentRow());
+        return true;
+    }
+
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
     {
         stepSelection (code == juce::KeyPress::upKey ? -1 : 1, false);
@@ -627,7 +693,7 @@ juce::String TaviPresetBrowserOverlay::tooltipFor (juce::Component& component)
         const auto& r = rows[(size_t) row];
         return r.name + juce::String::fromUTF8 ("  \xc2\xb7  ") + r.category + "\n"
                + "Click loads it, a double-click loads it and closes the browser; the heart marks a favourite"
-               + (r.isUser ? ", the cross deletes it (it asks first)." : ".");
+               + (r.isUser ? ", a right-click (or F2) renames it, the cross deletes it (it asks first)." : ".");
     }
     return {};
 }

@@ -53,7 +53,16 @@ public:
     void stepSelection (int delta, bool wrap);
     void updateCanvasSize();
 
-    // A failed save, delete or favourite write: the notice over the list says what and why
+    // Renaming a user row in place: a name field over the row's name (a right-click on a user
+    // row, or F2 on the current user preset). Return renames, Escape or leaving the field cancels;
+    // a refused rename keeps the field open and says why.
+    void beginRename (int rowIndex);
+    void commitRename();
+    void endRename();
+    bool isRenaming() const noexcept { return renameField.isVisible(); }
+    juce::TextEditor& getRenameField() noexcept { return renameField; }
+
+    // A failed save, rename, delete or favourite write: the notice over the list says what and why
     // (the preset manager's reason).
     void showFailure (const juce::String& what);
     BrowserNotice& getNotice() noexcept { return notice; }
@@ -113,6 +122,8 @@ private:
     juce::Viewport viewport;
     std::unique_ptr<RowListCanvas> rowList;
     BrowserNotice notice;
+    juce::TextEditor renameField; // a child of the row list, so it scrolls with its row
+    juce::String renamedName;     // the user preset being renamed
     std::vector<PresetRow> rows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviPresetBrowserOverlay)

@@ -107,3 +107,49 @@ TEST_F (PresetFailureMessage, BrowserSaysWhySaveAndFavouriteFailed)
     browser().closeBrowser();
     EXPECT_FALSE (browser().getNotice().isVisible());
 }
+
+// Rename in place: a right-click on a user row opens a name field over its name; Return renames
+// (the favourite follows), a taken name keeps the field open and says why, Escape cancels.
+TEST_F (PresetFailureMessage, BrowserRenamesInPlaceAndSaysWhyARenameFailed)
+{
+    saveUser ("Alpha");
+    saveUser ("Beta");
+    ASSERT_TRUE (processor->presets.setFavourite ("user:Alpha", true));
+    editor->openBrowser();
+    auto& canvas = browser().getCanvas();
+    ASSERT_EQ (browser().getRows()[0].name, "Alpha");
+
+    const auto rename = [&] (const juce::String& text) {
+        browser().getRenameField().setText (text, juce::dontSendNotification);
+        browser().getRenameField().keyPressed (key (juce::KeyPress::returnKey));
+        pumpMessages();
+    };
+
+    click (canvas, { 120.0f, 24.0f }, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (browser().isRenaming());
+    EXPECT_EQ (browser().getRenameField().getText(), "Alpha");
+    EXPECT_EQ (processor->presets.getCurrentPresetName(), "Beta") << "a right-click loads nothing";
+
+    rename ("Be:ta");
+    EXPECT_TRUE (browser().isRenaming()) << "the name stays for another try";
+    ASSERT_TRUE (browser().getNotice().isVisible());
+    EXPECT_TRUE (browser().getNotice().getText().startsWith ("Not renamed: ")) << browser().getNotice().getText();
+    EXPECT_TRUE (browser().getNotice().getText().contains ("already exists")) << browser().getNotice().getText();
+    EXPECT_TRUE (PresetManager::getUserPresetFolder().getChildFile ("Alpha.tavipreset").existsAsFile());
+
+    rename ("Gamma");
+    EXPECT_FALSE (browser().isRenaming());
+    EXPECT_FALSE (browser().getNotice().isVisible());
+    EXPECT_FALSE (PresetManager::getUserPresetFolder().getChildFile ("Alpha.tavipreset").exists());
+    EXPECT_TRUE (processor->presets.isFavourite ("user:Gamma"));
+    EXPECT_EQ (browser().getRows()[1].name, "Gamma");
+
+    // F2 renames the current user preset; Escape leaves it as it was.
+    EXPECT_TRUE (browser().keyPressed (key (juce::KeyPress::F2Key)));
+    ASSERT_TRUE (browser().isRenaming());
+    EXPECT_EQ (browser().getRenameField().getText(), "Beta");
+    browser().getRenameField().keyPressed (key (juce::KeyPress::escapeKey));
+    pumpMessages();
+    EXPECT_FALSE (browser().isRenaming());
+    EXPECT_EQ (processor->presets.getCurrentPresetName(), "Beta");
+}
