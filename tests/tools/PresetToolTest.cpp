@@ -173,6 +173,7 @@ TEST_F (PresetTool, RefusalsWriteNothing)
         { "no command", {}, 2, "no command" },
         { "unknown command", { "copy", "Pad" }, 2, "unknown command" },
         { "unknown option", { "list", "--all" }, 2, "unknown option" },
+        { "option of another command", { "delete", "Pad", "--force" }, 2, "does not go with delete" },
         { "missing argument", { "rename", "Pad" }, 2, "takes 2 arguments" },
         { "save without a source", { "save", "New" }, 2, "--state" },
         { "unusable name", { "save", "???", "--state", state }, 2, "no usable preset name" },

@@ -45,6 +45,10 @@ int runPresetTool (int argc, const char* const* argv)
                          + (command->numArguments == 1 ? "" : "s") + " (see --help)",
                      exitBadArgument);
 
+    for (const auto* option : { "json", "state", "name", "force" })
+        if (args.has (option) && ! command->options.contains (option))
+            return fail (juce::String ("option --") + option + " does not go with " + positionals[0] + " (see --help)", exitBadArgument);
+
     if (args.has ("home"))
     {
         // The user data folder follows HOME (the framework reads it each time).

@@ -204,15 +204,15 @@ namespace
     }
 
     const PresetCommandSpec commands[] = {
-        { "list", 0, list },
-        { "save", 1, save },
-        { "save-new", 1, saveNew },
-        { "delete", 1, remove },
-        { "rename", 2, rename },
-        { "favourite", 2, favourite },
-        { "export", 2, exportPreset },
-        { "import", 1, importPreset },
-        { "where", 0, where },
+        { "list", 0, { "json" }, list },
+        { "save", 1, { "state" }, save },
+        { "save-new", 1, { "state" }, saveNew },
+        { "delete", 1, {}, remove },
+        { "rename", 2, {}, rename },
+        { "favourite", 2, {}, favourite },
+        { "export", 2, { "force" }, exportPreset },
+        { "import", 1, { "name", "force" }, importPreset },
+        { "where", 0, {}, where },
     };
 } // namespace
 

@@ -17,11 +17,13 @@ struct PresetToolRun
 
 using PresetCommand = int (*) (PresetToolRun&);
 
-// The command of that name and how many positional arguments follow it; nullptr when unknown.
+// The command of that name, how many positional arguments follow it and the options it takes;
+// nullptr when unknown.
 struct PresetCommandSpec
 {
     const char* name;
     int numArguments;
+    juce::StringArray options; // the options it takes, besides --home
     PresetCommand run;
 };
 
