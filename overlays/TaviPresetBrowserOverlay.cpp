@@ -251,6 +251,7 @@ void TaviPresetBrowserOverlay::openBrowser()
     nameField.setVisible (false);
     saveButton.setVisible (false);
 
+    processor.presets.reloadFavourites(); // what other instances marked meanwhile
     rebuildRows();
     if (indexOfCurrentRow() < 0)
     {

@@ -457,6 +457,16 @@ void PresetManager::loadFavourites()
     readFavouritesFile (favourites);
 }
 
+bool PresetManager::reloadFavourites()
+{
+    // No lock: every write replaces the file by a rename, so a read sees one whole version.
+    std::set<juce::String> keys;
+    if (! readFavouritesFile (keys))
+        return false;
+    favourites = std::move (keys);
+    return true;
+}
+
 bool PresetManager::saveFavourites()
 {
     if (! lockUserData())

@@ -86,6 +86,9 @@ public:
     const std::set<juce::String>& getFavourites() const noexcept { return favourites; }
     bool isFavourite (const juce::String& key) const { return key.isNotEmpty() && favourites.count (key) > 0; }
     void loadFavourites();
+    // Reads favorites.txt again, for what other instances changed; a file that cannot be read
+    // leaves the set as it was. False then.
+    bool reloadFavourites();
     bool saveFavourites();
     bool toggleFavourite (const juce::String& key); // the key's state afterwards; unchanged when the write fails
 

@@ -137,6 +137,26 @@ TEST_F (PresetBrowser, DeleteAsksFirstAndDeletesOnePresetOnly)
     EXPECT_EQ (onDisk(), 1);
 }
 
+// Another instance's favourites show when the browser opens next; an unreadable file then
+// leaves the ones shown.
+TEST_F (PresetBrowser, OpeningReadsTheFavouritesOfOtherInstances)
+{
+    {
+        TaviAudioProcessor other;
+        ASSERT_TRUE (other.presets.setFavourite ("factory:Dual Mirror Choir", true));
+    }
+    EXPECT_FALSE (processor->presets.isFavourite ("factory:Dual Mirror Choir"));
+    editor->openBrowser();
+    EXPECT_TRUE (processor->presets.isFavourite ("factory:Dual Mirror Choir"));
+    browser().closeBrowser();
+
+    const auto file = PresetManager::getAppDataFolder().getChildFile ("favorites.txt");
+    ASSERT_TRUE (file.replaceWithData ("", 0));
+    ASSERT_TRUE (file.deleteFile() && file.createDirectory().wasOk());
+    editor->openBrowser();
+    EXPECT_TRUE (processor->presets.isFavourite ("factory:Dual Mirror Choir"));
+}
+
 TEST_F (PresetBrowser, ArrowKeysStopAtTheEndsWhileTheHeaderWraps)
 {
     processor->presets.loadFactoryPreset (39, true);
