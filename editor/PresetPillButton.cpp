@@ -54,6 +54,7 @@ void Pill::setPresetState (const juce::String& name, bool favourite, bool modifi
 
 void Pill::startSavedFlash()
 {
+    failureUntil = 0;
     savedFlash = true;
     savedFlashUntil = juce::Time::getMillisecondCounter() + savedFlashMilliseconds;
     repaint();
@@ -61,14 +62,36 @@ void Pill::startSavedFlash()
 
 void Pill::updateFlash()
 {
-    if (savedFlash && juce::Time::getMillisecondCounter() >= savedFlashUntil)
+    const auto now = juce::Time::getMillisecondCounter();
+    if (savedFlash && now >= savedFlashUntil)
     {
         savedFlash = false;
+        repaint();
+    }
+    if (failureText.isNotEmpty() && now >= failureUntil)
+    {
+        failureText.clear();
+        setTooltip (tooltipFor (overHeart, overSave));
         repaint();
     }
 }
 
 bool Pill::isFlashShowing() const { return juce::Time::getMillisecondCounter() < savedFlashUntil; }
+
+void Pill::showFailure (const juce::String& text)
+{
+    savedFlash = false;
+    savedFlashUntil = 0;
+    failureText = text;
+    failureUntil = juce::Time::getMillisecondCounter() + failureMilliseconds;
+    setTooltip (text);
+    repaint();
+}
+
+bool Pill::isFailureShowing() const
+{
+    return failureText.isNotEmpty() && juce::Time::getMillisecondCounter() < failureUntil;
+}
 
 //==============================================================================
 juce::Rectangle<float> Pill::getBody() const
@@ -145,7 +168,7 @@ void Pill::mouseMove (const juce::MouseEvent& e)
 
     // Kept current on every move: after an exit, or a change of the preset's flags, the
     // zone flags alone would leave the previous zone's text behind.
-    setTooltip (tooltipFor (heart, save));
+    setTooltip (isFailureShowing() ? failureText : tooltipFor (heart, save));
 
     if (heart == overHeart && save == overSave)
         return;
@@ -215,14 +238,15 @@ void Pill::paint (juce::Graphics& g)
                    overHeart ? redStrong.brighter (0.15f) : (showsModified ? textSecondary.withAlpha (0.75f) : textDisabled.brighter (0.15f)),
                    false);
 
-    const float textWidth = std::max (30.0f, r.getWidth() - 68.0f) - (showsModified ? 12.0f : 0.0f);
+    const bool failure = ! flash && isFailureShowing();
+    const float textWidth = std::max (30.0f, r.getWidth() - 68.0f) - (showsModified && ! failure ? 12.0f : 0.0f);
     g.setFont (uiFont (11.0f, true));
-    g.setColour (flash ? green.brighter (0.25f) : textPrimary);
-    g.drawFittedText (flash ? "Saved: " + presetName : presetName,
+    g.setColour (flash ? green.brighter (0.25f) : (failure ? warning : textPrimary));
+    g.drawFittedText (flash ? "Saved: " + presetName : (failure ? failureText : presetName),
                       juce::Rectangle<float> (r.getX() + 26.0f, r.getY(), textWidth, r.getHeight()).toNearestInt(),
                       juce::Justification::centredLeft, 1);
 
-    if (showsModified && ! flash)
+    if (showsModified && ! flash && ! failure)
     {
         g.setColour (amber);
         g.fillEllipse (getModifiedDotBounds());

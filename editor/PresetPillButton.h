@@ -16,6 +16,7 @@ class TaviAudioProcessorEditor::PresetPillButton : public juce::Component,
 {
 public:
     static constexpr juce::uint32 savedFlashMilliseconds = 1100;
+    static constexpr juce::uint32 failureMilliseconds = 5000;
 
     PresetPillButton();
     ~PresetPillButton() override;
@@ -34,6 +35,12 @@ public:
     void startSavedFlash();
     void updateFlash();
     bool isFlashShowing() const;
+
+    // A failed save or favourite write: the text takes the name's place in the warning colour
+    // for a few seconds (and is the tooltip meanwhile); a saved flash or a new failure ends it.
+    void showFailure (const juce::String& text);
+    bool isFailureShowing() const;
+    const juce::String& getFailureText() const noexcept { return failureText; }
 
     // Geometry in local pixels.
     juce::Rectangle<float> getBody() const;
@@ -68,6 +75,8 @@ private:
     bool overSave = false;
     bool savedFlash = false;
     juce::uint32 savedFlashUntil = 0;
+    juce::String failureText;
+    juce::uint32 failureUntil = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPillButton)
 };

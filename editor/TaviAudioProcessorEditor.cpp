@@ -103,10 +103,14 @@ void TaviAudioProcessorEditor::wireHeader()
                 refreshControls();
                 presetPill->startSavedFlash();
             }
+            else
+                showPresetFailure ("Not saved");
         }
         else if (const auto key = processor.presets.getCurrentPresetKey(); key.isNotEmpty())
         {
-            processor.presets.toggleFavourite (key);
+            const bool wanted = ! processor.presets.isFavourite (key);
+            if (processor.presets.toggleFavourite (key) != wanted)
+                showPresetFailure ("Favorite not changed");
             refreshControls();
         }
     };
@@ -117,8 +121,10 @@ void TaviAudioProcessorEditor::wireHeader()
         {
             refreshControls();
             presetPill->startSavedFlash();
-            grabKeyboardFocus();
         }
+        else
+            showPresetFailure ("Not saved");
+        grabKeyboardFocus();
     };
 
     mutateButton.setTooltip ("Mutate spatial trajectory, space, and motion (respects locked knobs)");
@@ -338,6 +344,14 @@ void TaviAudioProcessorEditor::saveInPlaceOrName (bool forceNewName)
         refreshControls();
         presetPill->startSavedFlash();
     }
+    else
+        showPresetFailure ("Not saved");
+}
+
+void TaviAudioProcessorEditor::showPresetFailure (const juce::String& what)
+{
+    const auto why = processor.presets.getLastFailure();
+    presetPill->showFailure (what + ": " + (why.isNotEmpty() ? why : juce::String ("the file could not be written")));
 }
 
 void TaviAudioProcessorEditor::refreshControls()

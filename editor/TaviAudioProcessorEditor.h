@@ -119,6 +119,7 @@ private:
     void flipSwitch (const char* parameterID);
     void stepPreset (int delta);
     void saveInPlaceOrName (bool forceNewName);
+    void showPresetFailure (const juce::String& what); // in the pill, with the preset manager's reason
 
     void hideBrowser();
     void hidePopover();

@@ -27,6 +27,7 @@ inline const juce::Colour green { 0xff6fbfa6 };         // saved flash
 inline const juce::Colour amber { 0xffe2b55a };         // knob lock, modified preset
 inline const juce::Colour red { 0xffd9646a };           // close icon when hovered
 inline const juce::Colour redStrong { 0xffe54854 };     // favourite hearts
+inline const juce::Colour warning { 0xffff8a65 };       // a save, rename, delete or favourite that failed; delete confirmation
 inline const juce::Colour violet { 0xff8b74ff };        // MIDI map mode
 inline const juce::Colour cyan { 0xff4deeea };          // MIDI map mode
 

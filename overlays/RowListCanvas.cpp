@@ -3,6 +3,7 @@
 #include "editor/ThemeFonts.h"
 #include "editor/ThemeIcons.h"
 #include "editor/ThemePalette.h"
+#include "editor/ThemeSurfaces.h"
 #include "plugin/TaviAudioProcessor.h"
 
 namespace Tavi
@@ -21,9 +22,32 @@ int TaviPresetBrowserOverlay::RowListCanvas::rowAt (float y) const
     return (y >= 0.0f && r < (int) browser->rows.size()) ? r : -1;
 }
 
-bool TaviPresetBrowserOverlay::RowListCanvas::isOnDeleteCross (int row, float x) const
+bool TaviPresetBrowserOverlay::RowListCanvas::isArmed (int row) const
 {
-    return browser->rows[(size_t) row].isUser && x >= (float) (getWidth() - 38);
+    return armedDeleteKey.isNotEmpty() && browser->rows[(size_t) row].isUser && browser->rows[(size_t) row].key == armedDeleteKey;
+}
+
+juce::Rectangle<float> TaviPresetBrowserOverlay::RowListCanvas::getDeleteButtonBounds (int row) const
+{
+    const auto a = (float) getWidth() - 4.0f;
+    return { a - 86.0f, (float) (rowHeight * row + 2) + 11.0f, 78.0f, 22.0f };
+}
+
+bool TaviPresetBrowserOverlay::RowListCanvas::isOnDeleteControl (int row, juce::Point<float> position) const
+{
+    if (! browser->rows[(size_t) row].isUser)
+        return false;
+    return position.x >= (float) (getWidth() - 38)
+        || (isArmed (row) && getDeleteButtonBounds (row).expanded (0.0f, 11.0f).contains (position));
+}
+
+bool TaviPresetBrowserOverlay::RowListCanvas::disarmDelete()
+{
+    if (armedDeleteKey.isEmpty())
+        return false;
+    armedDeleteKey.clear();
+    repaint();
+    return true;
 }
 
 void TaviPresetBrowserOverlay::RowListCanvas::mouseMove (const juce::MouseEvent& event)
@@ -52,15 +76,28 @@ void TaviPresetBrowserOverlay::RowListCanvas::mouseDown (const juce::MouseEvent&
 
     const auto r = rowAt (event.position.y);
     if (r < 0)
+    {
+        disarmDelete();
         return;
+    }
 
     auto& processor = browser->processor;
     const auto row = browser->rows[(size_t) r];
     const auto x = event.position.x;
 
+    if (event.mods.isPopupMenu())
+    {
+        if (row.isUser && ! isOnDeleteControl (r, event.position))
+            browser->beginRename (r);
+        return;
+    }
+
     if (x <= 34.0f)
     {
-        processor.presets.toggleFavourite (row.key);
+        disarmDelete();
+        const bool wanted = ! processor.presets.isFavourite (row.key);
+        if (processor.presets.toggleFavourite (row.key) != wanted)
+            browser->showFailure ("Favorite not changed");
         if (browser->filter == BrowserFilter::favourites)
             browser->rebuildRows();
         else
@@ -73,9 +110,21 @@ void TaviPresetBrowserOverlay::RowListCanvas::mouseDown (const juce::MouseEvent&
         return;
     }
 
-    if (isOnDeleteCross (r, x))
+    if (isOnDeleteControl (r, event.position))
     {
-        processor.presets.deleteUserPreset (row.name);
+        if (! isArmed (r))
+        {
+            armedDeleteKey = row.key;
+            repaint();
+            return;
+        }
+        // The second press of the double-click that armed the row is no confirmation.
+        if (event.getNumberOfClicks() > 1)
+            return;
+
+        armedDeleteKey.clear();
+        if (! processor.presets.deleteUserPreset (row.name))
+            browser->showFailure ("Not deleted");
         lastPressDeleted = true;
         browser->rebuildRows();
         if (browser->onPresetChanged)
@@ -83,6 +132,7 @@ void TaviPresetBrowserOverlay::RowListCanvas::mouseDown (const juce::MouseEvent&
         return;
     }
 
+    disarmDelete();
     browser->selectRow (r, false);
     browser->grabKeyboardFocus();
 }
@@ -96,7 +146,7 @@ void TaviPresetBrowserOverlay::RowListCanvas::mouseDoubleClick (const juce::Mous
     }
 
     const auto r = rowAt (event.position.y);
-    if (r >= 0 && event.position.x > 34.0f)
+    if (r >= 0 && event.position.x > 34.0f && ! isOnDeleteControl (r, event.position))
         browser->selectRow (r, true);
 }
 
@@ -118,8 +168,16 @@ void TaviPresetBrowserOverlay::RowListCanvas::paint (juce::Graphics& g)
         const auto current = row.key == currentKey && ! modified;
         const auto hovered = (int) i == hoverRow;
         const auto favourite = processor.presets.isFavourite (row.key);
+        const auto armed = isArmed ((int) i);
 
-        if (current)
+        if (armed)
+        {
+            g.setColour (Theme::warning.withAlpha (0.12f));
+            g.fillRoundedRectangle (2.0f, t, a, 44.0f, 8.0f);
+            g.setColour (Theme::warning.withAlpha (0.6f));
+            g.drawRoundedRectangle (2.5f, t + 0.5f, a - 1.0f, 43.0f, 8.0f, 1.0f);
+        }
+        else if (current)
         {
             g.setColour (Theme::accent.withAlpha (0.36f));
             g.fillRoundedRectangle (2.0f, t, a, 44.0f, 8.0f);
@@ -144,15 +202,34 @@ void TaviPresetBrowserOverlay::RowListCanvas::paint (juce::Graphics& g)
                           favourite);
 
         const auto textWidth = (int) a - 135;
-        g.setFont (Theme::uiFont (13.5f, true));
-        g.setColour (current ? juce::Colours::white : Theme::textPrimary);
-        g.drawFittedText (row.name, 38, (int) t + 5, textWidth, 18, juce::Justification::centredLeft, 1);
+        if (browser->isRenaming() && row.isUser && row.name == browser->renamedName)
+        {
+            // The name field sits here; this is its inset.
+            Theme::drawInsetField (g, browser->renameField.getBounds().toFloat().expanded (2.0f, 1.0f), 6.0f, true,
+                                   Theme::accentBright);
+        }
+        else
+        {
+            g.setFont (Theme::uiFont (13.5f, true));
+            g.setColour (current ? juce::Colours::white : Theme::textPrimary);
+            g.drawFittedText (row.name, 38, (int) t + 5, textWidth, 18, juce::Justification::centredLeft, 1);
+        }
 
-        g.setFont (Theme::uiFont (10.5f, false));
-        g.setColour (current ? Theme::textPrimary.withAlpha (0.82f) : Theme::textMuted.brighter (0.14f));
-        g.drawFittedText (rowSubtitle (row), 38, (int) t + 24, textWidth, 15, juce::Justification::centredLeft, 1);
+        g.setFont (Theme::uiFont (10.5f, armed));
+        g.setColour (armed ? Theme::warning : (current ? Theme::textPrimary.withAlpha (0.82f) : Theme::textMuted.brighter (0.14f)));
+        g.drawFittedText (armed ? juce::String ("Delete this preset? Click DELETE to remove it, Esc keeps it.") : rowSubtitle (row),
+                          38, (int) t + 24, textWidth, 15, juce::Justification::centredLeft, 1);
 
-        if (row.isUser)
+        if (armed)
+        {
+            const auto button = getDeleteButtonBounds ((int) i);
+            g.setColour (Theme::warning);
+            g.fillRoundedRectangle (button, 6.0f);
+            g.setFont (Theme::uiFont (10.5f, true).withExtraKerningFactor (0.06f));
+            g.setColour (Theme::bgAbyss);
+            g.drawText ("DELETE", button, juce::Justification::centred, false);
+        }
+        else if (row.isUser)
         {
             g.setColour (hovered ? Theme::redStrong : Theme::textMuted);
             g.drawLine (a - 24.0f, t + 18.0f, a - 16.0f, t + 26.0f, 1.45f);

@@ -101,6 +101,18 @@ TaviPresetBrowserOverlay::TaviPresetBrowserOverlay (TaviAudioProcessor& p) : pro
     viewport.setWantsKeyboardFocus (false);
     viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Theme::scrollThumb);
     addAndMakeVisible (viewport);
+    addChildComponent (notice);
+
+    styleTextField (renameField, {}, 13.5f, 4);
+    renameField.setFont (Theme::uiFont (13.5f, true));
+    renameField.onReturnKey = [this] { commitRename(); };
+    renameField.onEscapeKey = [this] { endRename(); };
+    renameField.onFocusLost = [this]
+    {
+        if (! renameField.hasKeyboardFocus (true))
+            endRename();
+    };
+    rowList->addChildComponent (renameField);
 
     rebuildRows();
 }
@@ -136,6 +148,7 @@ void TaviPresetBrowserOverlay::clearSearchSilently()
 
 void TaviPresetBrowserOverlay::rebuildRows()
 {
+    endRename(); // its row may move
     const auto names = userPresetNames();
     rows = buildPresetRows (libraryView (names), filter, searchField.getText());
     updateCanvasSize();
@@ -238,6 +251,7 @@ void TaviPresetBrowserOverlay::openBrowser()
     nameField.setVisible (false);
     saveButton.setVisible (false);
 
+    processor.presets.reloadFavourites(); // what other instances marked meanwhile
     rebuildRows();
     if (indexOfCurrentRow() < 0)
     {
@@ -255,8 +269,64 @@ void TaviPresetBrowserOverlay::openBrowser()
     repaint();
 }
 
+void TaviPresetBrowserOverlay::beginRename (int rowIndex)
+{
+    if (rowIndex < 0 || rowIndex >= (int) rows.size() || ! rows[(size_t) rowIndex].isUser)
+        return;
+
+    rowList->disarmDelete();
+    renamedName = rows[(size_t) rowIndex].name;
+    const auto top = RowListCanvas::rowHeight * rowIndex + 2;
+    renameField.setBounds (34, top + 4, juce::jmax (40, rowList->getWidth() - 4 - 131), 21);
+    renameField.setText (renamedName, juce::dontSendNotification);
+    renameField.setVisible (true);
+    renameField.grabKeyboardFocus();
+    renameField.selectAll();
+    rowList->repaint();
+}
+
+void TaviPresetBrowserOverlay::commitRename()
+{
+    const auto newName = renameField.getText().trim();
+    if (newName.isEmpty() || newName == renamedName)
+    {
+        endRename();
+        return;
+    }
+    if (! processor.presets.renameUserPreset (renamedName, newName))
+    {
+        showFailure ("Not renamed");
+        return;
+    }
+    notice.dismiss();
+    endRename();
+    rebuildRows();
+    if (onPresetChanged)
+        onPresetChanged();
+}
+
+void TaviPresetBrowserOverlay::endRename()
+{
+    if (! renameField.isVisible())
+        return;
+    renameField.setVisible (false);
+    renamedName.clear();
+    rowList->repaint();
+    if (isVisible())
+        grabKeyboardFocus();
+}
+
+void TaviPresetBrowserOverlay::showFailure (const juce::String& what)
+{
+    const auto why = processor.presets.getLastFailure();
+    notice.show (what + ": " + (why.isNotEmpty() ? why : juce::String ("the file could not be changed")));
+}
+
 void TaviPresetBrowserOverlay::closeBrowser()
 {
+    endRename();
+    rowList->disarmDelete();
+    notice.dismiss();
     setVisible (false);
     if (onClose)
         onClose();
@@ -290,8 +360,14 @@ void TaviPresetBrowserOverlay::toggleSaveMode()
 void TaviPresetBrowserOverlay::commitSave()
 {
     const auto name = nameField.getText().trim();
-    if (name.isEmpty() || ! processor.presets.saveUserPreset (name))
+    if (name.isEmpty())
         return;
+    if (! processor.presets.saveUserPreset (name))
+    {
+        showFailure ("Not saved");
+        return;
+    }
+    notice.dismiss();
 
     saveMode = false;
     nameField.setVisible (false);
@@ -339,6 +415,8 @@ void TaviPresetBrowserOverlay::resized()
     layOutSidebarItems();
 
     viewport.setBounds (clampedRect (px + 217, py + top + 8, pw - 228, ph - top - 18));
+    const auto list = viewport.getBounds();
+    notice.setBounds (clampedRect (list.getX() + 4, list.getBottom() - 36, list.getWidth() - 20, 30));
     updateCanvasSize();
 }
 
@@ -522,10 +600,18 @@ bool TaviPresetBrowserOverlay::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::escapeKey)
     {
+        if (rowList->disarmDelete())
+            return true;
         if (saveMode)
             exitSaveMode();
         else
             closeBrowser();
+        return true;
+    }
+
+    if (code == juce::KeyPress::F2Key)
+    {
+        beginRename (indexOfCurrentRow());
         return true;
     }
 
@@ -568,6 +654,8 @@ void TaviPresetBrowserOverlay::textEditorTextChanged (juce::TextEditor&)
 
 void TaviPresetBrowserOverlay::textEditorEscapeKeyPressed (juce::TextEditor&)
 {
+    if (rowList->disarmDelete())
+        return;
     if (saveMode)
         exitSaveMode();
     else
@@ -596,6 +684,8 @@ juce::String TaviPresetBrowserOverlay::tooltipFor (juce::Component& component)
         return "Save\nSaves the current settings as a user preset of this name.";
     if (is (closeButton))
         return "Close\nCloses the browser (Escape).";
+    if (is (notice))
+        return notice.getText();
     if (is (*rowList))
     {
         const auto row = rowList->getHoverRow();
@@ -604,7 +694,7 @@ juce::String TaviPresetBrowserOverlay::tooltipFor (juce::Component& component)
         const auto& r = rows[(size_t) row];
         return r.name + juce::String::fromUTF8 ("  \xc2\xb7  ") + r.category + "\n"
                + "Click loads it, a double-click loads it and closes the browser; the heart marks a favourite"
-               + (r.isUser ? ", the cross deletes it." : ".");
+               + (r.isUser ? ", a right-click (or F2) renames it, the cross deletes it (it asks first)." : ".");
     }
     return {};
 }

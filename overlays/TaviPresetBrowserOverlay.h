@@ -2,6 +2,7 @@
 
 #include "editor/TaviIconButton.h"
 #include "editor/ThemePalette.h"
+#include "overlays/BrowserNotice.h"
 #include "overlays/PresetRow.h"
 #include "overlays/SearchTextEditor.h"
 
@@ -51,6 +52,20 @@ public:
     void selectRow (int index, bool close);
     void stepSelection (int delta, bool wrap);
     void updateCanvasSize();
+
+    // Renaming a user row in place: a name field over the row's name (a right-click on a user
+    // row, or F2 on the current user preset). Return renames, Escape or leaving the field cancels;
+    // a refused rename keeps the field open and says why.
+    void beginRename (int rowIndex);
+    void commitRename();
+    void endRename();
+    bool isRenaming() const noexcept { return renameField.isVisible(); }
+    juce::TextEditor& getRenameField() noexcept { return renameField; }
+
+    // A failed save, rename, delete or favourite write: the notice over the list says what and why
+    // (the preset manager's reason).
+    void showFailure (const juce::String& what);
+    BrowserNotice& getNotice() noexcept { return notice; }
 
     // What the list area says when no row is shown.
     juce::String getEmptyListText() const;
@@ -106,6 +121,9 @@ private:
     Theme::TaviIconButton closeButton { "CloseBrowser", Theme::TaviIconButton::close, Theme::accent };
     juce::Viewport viewport;
     std::unique_ptr<RowListCanvas> rowList;
+    BrowserNotice notice;
+    juce::TextEditor renameField; // a child of the row list, so it scrolls with its row
+    juce::String renamedName;     // the user preset being renamed
     std::vector<PresetRow> rows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviPresetBrowserOverlay)

@@ -1,6 +1,7 @@
 #include "presets/AtomicFileWriter.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -128,6 +129,37 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t siz
     }
 
     flushFolder (folder.getFullPathName().toStdString());
+    return true;
+}
+
+bool renameWithoutReplacing (const juce::File& from, const juce::File& to, juce::String& reason)
+{
+    reason.clear();
+    const auto source = from.getFullPathName().toStdString();
+    const auto destination = to.getFullPathName().toStdString();
+
+    if (::renameat2 (AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0)
+    {
+        // File systems without the no-replace flag: a hard link is made only when the name is free.
+        if (errno != EINVAL && errno != ENOSYS)
+        {
+            reason = errno == EEXIST ? juce::String ("that name is taken") : systemReason ("could not rename the file");
+            return false;
+        }
+        if (::link (source.c_str(), destination.c_str()) != 0)
+        {
+            reason = errno == EEXIST ? juce::String ("that name is taken") : systemReason ("could not rename the file");
+            return false;
+        }
+        if (::unlink (source.c_str()) != 0)
+        {
+            reason = systemReason ("could not rename the file");
+            ::unlink (destination.c_str());
+            return false;
+        }
+    }
+
+    flushFolder (to.getParentDirectory().getFullPathName().toStdString());
     return true;
 }
 

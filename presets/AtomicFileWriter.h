@@ -17,6 +17,11 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t siz
 // The text as UTF-8, without a terminating NUL.
 bool writeFileAtomically (const juce::File& target, const juce::String& text, juce::String& reason);
 
+// Renames a file within its folder, never over an existing one (a name already taken, even by
+// a dangling link, refuses), and flushes the folder. False and the reason otherwise; then
+// nothing has moved.
+bool renameWithoutReplacing (const juce::File& from, const juce::File& to, juce::String& reason);
+
 // Temporary files made by the writer start with this; listings skip them.
 inline constexpr const char* atomicWriteTemporaryPrefix = ".tavi-write-";
 

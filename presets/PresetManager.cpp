@@ -185,11 +185,8 @@ bool PresetManager::loadUserPreset (const juce::String& name, bool notify)
     if (file == juce::File())
         return false;
 
-    juce::MemoryBlock bytes;
-    juce::String reason;
-    const auto text = (file.exists() && readRegularFile (file, maxUserFileBytes, bytes, reason)) ? bytes.toString()
-                                                                                              : juce::String();
-    if (text.isEmpty() || ! applyPresetXml (text, notify))
+    juce::String text, reason;
+    if (! readPresetText (file, text, reason) || ! applyPresetXml (text, notify))
         return false;
 
     makeUserPresetCurrent (legalName);
@@ -207,7 +204,7 @@ juce::String PresetManager::buildPresetXml()
     return {};
 }
 
-bool PresetManager::saveUserPreset (const juce::String& name)
+bool PresetManager::saveUserPreset (const juce::String& name, bool replaceExisting)
 {
     // legalPresetName gives a name that is its own legal form, so the file is named by it.
     const auto safeName = legalPresetName (name);
@@ -227,7 +224,10 @@ bool PresetManager::saveUserPreset (const juce::String& name)
 
     if (! lockUserData())
         return false;
-    const bool written = writeText (file, text);
+    const bool taken = ! replaceExisting && (file.exists() || file.isSymbolicLink());
+    if (taken)
+        lastFailure = "a user preset " + safeName + " already exists";
+    const bool written = ! taken && writeText (file, text);
     userDataLock.exit();
     if (! written)
         return false;
@@ -236,29 +236,40 @@ bool PresetManager::saveUserPreset (const juce::String& name)
     return true;
 }
 
-juce::String PresetManager::suggestUserPresetName() const
+juce::String PresetManager::suggestionBase() const
 {
     const auto id = getIdentity();
-    const auto base = (id.isUserPreset && id.userPresetName.isNotEmpty()) ? id.userPresetName
-                                                                         : getFactoryPresetName (id.presetIndex);
+    return (id.isUserPreset && id.userPresetName.isNotEmpty()) ? id.userPresetName : getFactoryPresetName (id.presetIndex);
+}
+
+juce::String PresetManager::suggestUserPresetName() const
+{
     juce::StringArray taken;
     for (const auto& preset : listUserPresets())
         taken.add (preset.name);
-    return suggestPresetName (base, taken);
+    return suggestPresetName (suggestionBase(), taken);
+}
+
+juce::String PresetManager::saveNewUserPreset (const juce::String& base)
+{
+    // Under the lock, so that another instance cannot take the suggested name before the write.
+    if (! lockUserData())
+        return {};
+
+    juce::StringArray taken;
+    for (const auto& preset : listUserPresets())
+        taken.add (preset.name);
+    const auto name = suggestPresetName (base, taken); // a legal name, the one saveUserPreset makes current
+
+    const bool saved = saveUserPreset (name, false); // refused only when even "<base> Copy" is taken
+    userDataLock.exit();
+    return saved ? name : juce::String();
 }
 
 juce::String PresetManager::saveAsNewUserPreset (bool addToFavourites)
 {
-    const auto name = legalPresetName (suggestUserPresetName()); // the name saveUserPreset makes current
-    if (userPresetFile (name).exists())
-    {
-        lastFailure = "no free name for a new preset";
-        return {};
-    }
-    if (! saveUserPreset (name))
-        return {};
-
-    if (addToFavourites)
+    const auto name = saveNewUserPreset (suggestionBase());
+    if (name.isNotEmpty() && addToFavourites)
         setFavourite (userKeyPrefix + name, true);
     return name;
 }
@@ -295,6 +306,72 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
             presetModified = true;
     }
     return deleted;
+}
+
+bool PresetManager::renameUserPreset (const juce::String& oldName, const juce::String& newName)
+{
+    const auto from = legalPresetName (oldName);
+    const auto to = legalPresetName (newName);
+    const auto fromFile = userPresetFile (from);
+    const auto toFile = userPresetFile (to);
+    if (from.isEmpty() || to.isEmpty() || fromFile == juce::File() || toFile == juce::File())
+    {
+        lastFailure = "the name is empty";
+        return false;
+    }
+    if (from == to)
+    {
+        lastFailure = "the preset already has that name";
+        return false;
+    }
+    if (! lockUserData())
+        return false;
+
+    const auto fail = [this] (const juce::String& why) {
+        lastFailure = why;
+        userDataLock.exit();
+        return false;
+    };
+
+    if (! fromFile.existsAsFile())
+        return fail ("there is no user preset " + from);
+    if (toFile.exists() || toFile.isSymbolicLink())
+        return fail ("a user preset " + to + " already exists");
+
+    // The favourite follows the preset, so favorites.txt must be readable before anything moves.
+    const auto fromKey = userKeyPrefix + from, toKey = userKeyPrefix + to;
+    std::set<juce::String> keys;
+    if (! readFavouritesFile (keys))
+        return fail (lastFailure);
+
+    juce::String why;
+    if (! renameWithoutReplacing (fromFile, toFile, why))
+        return fail ("could not rename the preset: " + why);
+
+    if (keys.count (fromKey) > 0)
+    {
+        const bool moved = updateFavouritesFile ([&] (std::set<juce::String>& k) {
+            k.erase (fromKey);
+            k.insert (toKey);
+        });
+        if (! moved)
+        {
+            // The favourite could not follow: the preset goes back to its name.
+            why = lastFailure;
+            juce::String ignored;
+            renameWithoutReplacing (toFile, fromFile, ignored);
+            return fail (why);
+        }
+    }
+    userDataLock.exit();
+
+    {
+        const std::scoped_lock sl (identityLock);
+        if (identity.isUserPreset && identity.userPresetName == from)
+            identity.userPresetName = to;
+    }
+    lastFailure.clear();
+    return true;
 }
 
 std::vector<UserPresetInfo> PresetManager::listUserPresets() const
@@ -380,6 +457,16 @@ void PresetManager::loadFavourites()
     readFavouritesFile (favourites);
 }
 
+bool PresetManager::reloadFavourites()
+{
+    // No lock: every write replaces the file by a rename, so a read sees one whole version.
+    std::set<juce::String> keys;
+    if (! readFavouritesFile (keys))
+        return false;
+    favourites = std::move (keys);
+    return true;
+}
+
 bool PresetManager::saveFavourites()
 {
     if (! lockUserData())
@@ -389,11 +476,30 @@ bool PresetManager::saveFavourites()
     return ok;
 }
 
+bool PresetManager::updateFavouritesFile (const std::function<void (std::set<juce::String>&)>& change)
+{
+    std::set<juce::String> keys;
+    if (! readFavouritesFile (keys))
+        return false;
+
+    change (keys);
+    if (writeFavouritesFile (keys))
+    {
+        favourites = std::move (keys);
+        return true;
+    }
+    if (juce::String why = lastFailure; readFavouritesFile (keys)) // what the file still holds
+    {
+        favourites = std::move (keys);
+        lastFailure = why;
+    }
+    return false;
+}
+
 bool PresetManager::setFavourite (const juce::String& key, bool on)
 {
     // Keys are stored exactly as given, so one with surrounding space is refused, not trimmed:
     // trimming would make a toggle of the same key add it twice and never remove it.
-    const auto& cleanKey = key;
     if (key.isEmpty() || key != key.trim() || ! hasOnlyKeyCharacters (key))
     {
         lastFailure = "not a usable favourite key";
@@ -402,24 +508,12 @@ bool PresetManager::setFavourite (const juce::String& key, bool on)
     if (! lockUserData())
         return false;
 
-    // A file that cannot be read is never replaced: its keys would be lost.
-    std::set<juce::String> keys;
-    bool ok = readFavouritesFile (keys);
-    if (ok)
-    {
+    const bool ok = updateFavouritesFile ([&] (std::set<juce::String>& keys) {
         if (on)
-            keys.insert (cleanKey);
+            keys.insert (key);
         else
-            keys.erase (cleanKey);
-        ok = writeFavouritesFile (keys);
-        if (ok)
-            favourites = std::move (keys);
-        else if (juce::String why = lastFailure; readFavouritesFile (keys)) // what the file still holds
-        {
-            favourites = std::move (keys);
-            lastFailure = why;
-        }
-    }
+            keys.erase (key);
+    });
     userDataLock.exit();
     return ok;
 }

@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -57,10 +58,16 @@ public:
 
     // User preset files.
     juce::String buildPresetXml();
-    bool saveUserPreset (const juce::String& name);
+    bool saveUserPreset (const juce::String& name, bool replaceExisting = true); // false: a taken name refuses
     juce::String suggestUserPresetName() const;
     juce::String saveAsNewUserPreset (bool addToFavourites);
+    // Saves under the first free suggestion from the base (the rule of suggestUserPresetName);
+    // the name it chose, or empty on failure.
+    juce::String saveNewUserPreset (const juce::String& base);
     bool deleteUserPreset (const juce::String& name);
+    // Renames a user preset file under the user data lock. The new name's legal form must be free;
+    // a favourite follows the preset, and so does the current preset. On failure nothing changes.
+    bool renameUserPreset (const juce::String& oldName, const juce::String& newName);
     std::vector<UserPresetInfo> listUserPresets() const;
     static juce::File getAppDataFolder();
     static juce::File getUserPresetFolder();
@@ -79,6 +86,9 @@ public:
     const std::set<juce::String>& getFavourites() const noexcept { return favourites; }
     bool isFavourite (const juce::String& key) const { return key.isNotEmpty() && favourites.count (key) > 0; }
     void loadFavourites();
+    // Reads favorites.txt again, for what other instances changed; a file that cannot be read
+    // leaves the set as it was. False then.
+    bool reloadFavourites();
     bool saveFavourites();
     bool toggleFavourite (const juce::String& key); // the key's state afterwards; unchanged when the write fails
 
@@ -86,7 +96,7 @@ public:
     // instances' changes since this one last read are kept. False (and lastFailure) on failure.
     bool setFavourite (const juce::String& key, bool on);
 
-    // Why the last save, delete or favourites write failed (one short sentence); empty after a success.
+    // Why the last save, rename, delete or favourites write failed (one short sentence); empty after a success.
     juce::String getLastFailure() const { return lastFailure; }
 
     std::atomic<bool> presetModified { false };
@@ -94,10 +104,14 @@ public:
 
 private:
     void makeUserPresetCurrent (const juce::String& name);
+    juce::String suggestionBase() const; // the current preset's name
     bool writeText (const juce::File& file, const juce::String& text);
     bool lockUserData(); // every write of a preset or favourites.txt holds it; false when another process keeps it
     bool readFavouritesFile (std::set<juce::String>& keys); // false (and lastFailure) when it exists but cannot be read
     bool writeFavouritesFile (const std::set<juce::String>& keys);
+    // With the lock held: reads favorites.txt again, applies the change and writes it back; on
+    // success the set in memory is the file's. A file that cannot be read is never replaced.
+    bool updateFavouritesFile (const std::function<void (std::set<juce::String>&)>& change);
 
     ParameterWriter& parameters;
     KnobLfoBank& lfos;

@@ -9,6 +9,14 @@
 namespace Tavi
 {
 
+namespace
+{
+    juce::String tooLarge (size_t maxBytes)
+    {
+        return "larger than " + juce::File::descriptionOfSizeInBytes ((juce::int64) maxBytes);
+    }
+} // namespace
+
 bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& content, juce::String& reason)
 {
     content.reset();
@@ -18,7 +26,8 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
-        reason = juce::String ("could not open the file: ") + juce::String (std::strerror (errno));
+        reason = errno == ENOENT ? juce::String ("no such file")
+                                 : juce::String ("could not open the file: ") + juce::String (std::strerror (errno));
         return false;
     }
 
@@ -26,10 +35,12 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
     bool ok = false;
     if (::fstat (fd, &info) != 0)
         reason = juce::String ("could not check the file: ") + juce::String (std::strerror (errno));
+    else if (S_ISDIR (info.st_mode))
+        reason = "it is a folder";
     else if (! S_ISREG (info.st_mode))
         reason = "not a regular file";
     else if ((unsigned long long) info.st_size > maxBytes)
-        reason = "the file is too large";
+        reason = tooLarge (maxBytes);
     else
     {
         // The size may change while reading: read at most one byte past the cap to notice.
@@ -52,7 +63,7 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
             filled += (size_t) got;
             if (filled > maxBytes)
             {
-                reason = "the file is too large";
+                reason = tooLarge (maxBytes);
                 ok = false;
                 break;
             }
@@ -66,6 +77,21 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
     if (! ok)
         content.reset();
     return ok;
+}
+
+bool readPresetText (const juce::File& file, juce::String& text, juce::String& reason)
+{
+    text.clear();
+    juce::MemoryBlock bytes;
+    if (! readRegularFile (file, maxUserFileBytes, bytes, reason))
+        return false;
+    text = bytes.toString();
+    if (text.isEmpty())
+    {
+        reason = bytes.isEmpty() ? "the file is empty" : "the file holds no text";
+        return false;
+    }
+    return true;
 }
 
 } // namespace Tavi

@@ -14,4 +14,9 @@ bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock
 
 inline constexpr size_t maxUserFileBytes = 1u << 20; // a preset or favourites.txt
 
+// The text of a preset file as every reader of presets takes it (the plug-in, its CLAP preset
+// loader, the tools): a regular file of at most maxUserFileBytes, decoded as the framework
+// decodes text files. False and a short reason when it cannot be read or holds no text.
+bool readPresetText (const juce::File& file, juce::String& text, juce::String& reason);
+
 } // namespace Tavi

@@ -19,11 +19,10 @@ namespace
     // Only a regular file is read (a pipe or device would block), and only up to the cap.
     juce::String readPresetText (const juce::File& file)
     {
-        juce::MemoryBlock bytes;
-        juce::String reason;
-        if (file == juce::File() || ! readRegularFile (file, (size_t) maxPresetFileBytes, bytes, reason))
+        juce::String text, reason;
+        if (file == juce::File() || ! Tavi::readPresetText (file, text, reason))
             return {};
-        return bytes.toString();
+        return text;
     }
 
     bool isPresetDocument (const juce::String& text)

@@ -27,9 +27,6 @@ std::vector<FactoryPresetEntry> factoryPresets();
 juce::File userPresetFolder();
 const char* presetFileExtension();
 
-// Largest preset file read.
-inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
-
 // The name a preset file is shown under (its name without extension), or empty when the file is
 // no readable preset: missing, not a regular file, too large, or not a preset document.
 juce::String presetNameOfFile (const juce::File& file);

@@ -149,6 +149,10 @@ TEST (EditorContrast, CaptionsAndLabels)
         { "pill ENTER hint", textMuted, field },
         { "LFO card labels", textMuted, card },
         { "MIDI map hint", textPrimary, midiBadge.withAlpha (1.0f) },
+        { "failure in the pill", warning, button },
+        { "failure notice in the browser", warning, popoverTop },
+        { "delete question of an armed row", warning, panel.overlaidWith (warning.withAlpha (0.12f)) },
+        { "DELETE on its button", bgAbyss, warning },
     };
     for (const auto& c : cases)
         EXPECT_GE (contrast (c.text, c.background), 4.5) << c.what;

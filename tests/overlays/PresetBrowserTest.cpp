@@ -66,7 +66,10 @@ TEST_F (PresetBrowser, RowClicksOnHeartCrossAndName)
     EXPECT_TRUE (browser().isVisible());
     EXPECT_EQ (changes, 2);
 
-    // The cross only deletes on a user row; on a factory row the same spot loads it.
+    // The cross only deletes on a user row, and asks first; on a factory row the same spot loads it.
+    click (canvas(), { (float) canvas().getWidth() - 20.0f, rowY (0) });
+    EXPECT_TRUE (PresetManager::getUserPresetFolder().getChildFile ("Alpha.tavipreset").exists());
+    EXPECT_EQ (canvas().getArmedDeleteKey(), "user:Alpha");
     click (canvas(), { (float) canvas().getWidth() - 20.0f, rowY (0) });
     EXPECT_FALSE (PresetManager::getUserPresetFolder().getChildFile ("Alpha.tavipreset").exists());
     EXPECT_EQ (browser().getRows()[0].name, "Beta");
@@ -85,27 +88,73 @@ TEST_F (PresetBrowser, RowClicksOnHeartCrossAndName)
     EXPECT_FALSE (browser().isVisible());
 }
 
-TEST_F (PresetBrowser, DoubleClickOnTheCrossDeletesOnePresetOnly)
+// Delete asks first. A double-click on the cross only asks (it neither deletes nor loads); the
+// confirming press is a single one, and the second press of a double-click on DELETE never
+// deletes the row that moved up under it. Any other press, or Escape, keeps the preset.
+TEST_F (PresetBrowser, DeleteAsksFirstAndDeletesOnePresetOnly)
 {
     saveUser ("One");
     saveUser ("Two");
     processor->presets.loadFactoryPreset (5, true);
     editor->openBrowser();
+    const auto onDisk = [this] { return (int) processor->presets.listUserPresets().size(); };
 
     const juce::Point<float> cross { (float) canvas().getWidth() - 20.0f, rowY (0) };
     canvas().mouseDown (mouseAt (canvas(), cross, juce::ModifierKeys::leftButtonModifier, 1));
     canvas().mouseUp (mouseAt (canvas(), cross, {}, 1));
     canvas().mouseDown (mouseAt (canvas(), cross, juce::ModifierKeys::leftButtonModifier, 2));
     canvas().mouseDoubleClick (mouseAt (canvas(), cross, {}, 2));
-
-    EXPECT_EQ (processor->presets.listUserPresets().size(), 1u);
-    EXPECT_EQ (processor->presets.listUserPresets()[0].name, "Two");
+    EXPECT_EQ (onDisk(), 2);
+    EXPECT_EQ (canvas().getArmedDeleteKey(), "user:One");
     EXPECT_EQ (processor->presets.getIdentity().presetIndex, 5);
     EXPECT_TRUE (browser().isVisible());
 
-    // A later single press acts normally again.
+    EXPECT_TRUE (browser().keyPressed (key (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (canvas().getArmedDeleteKey().isEmpty());
+    EXPECT_TRUE (browser().isVisible()) << "Escape first keeps the preset, then closes";
+
     click (canvas(), cross);
-    EXPECT_TRUE (processor->presets.listUserPresets().empty());
+    click (canvas(), { 120.0f, rowY (1) }); // elsewhere: keeps it, and loads that row
+    EXPECT_TRUE (canvas().getArmedDeleteKey().isEmpty());
+    EXPECT_EQ (onDisk(), 2);
+
+    // Armed, the DELETE button confirms anywhere on it; a double-click there deletes one preset.
+    click (canvas(), cross);
+    const auto button = canvas().getDeleteButtonBounds (0).getCentre();
+    canvas().mouseDown (mouseAt (canvas(), button, juce::ModifierKeys::leftButtonModifier, 1));
+    canvas().mouseUp (mouseAt (canvas(), button, {}, 1));
+    canvas().mouseDown (mouseAt (canvas(), button, juce::ModifierKeys::leftButtonModifier, 2));
+    canvas().mouseDoubleClick (mouseAt (canvas(), button, {}, 2));
+    ASSERT_EQ (onDisk(), 1);
+    EXPECT_EQ (processor->presets.listUserPresets()[0].name, "Two");
+    EXPECT_TRUE (canvas().getArmedDeleteKey().isEmpty());
+    EXPECT_TRUE (browser().isVisible());
+
+    // Closing the browser forgets an armed row.
+    click (canvas(), cross);
+    browser().closeBrowser();
+    EXPECT_TRUE (canvas().getArmedDeleteKey().isEmpty());
+    EXPECT_EQ (onDisk(), 1);
+}
+
+// Another instance's favourites show when the browser opens next; an unreadable file then
+// leaves the ones shown.
+TEST_F (PresetBrowser, OpeningReadsTheFavouritesOfOtherInstances)
+{
+    {
+        TaviAudioProcessor other;
+        ASSERT_TRUE (other.presets.setFavourite ("factory:Dual Mirror Choir", true));
+    }
+    EXPECT_FALSE (processor->presets.isFavourite ("factory:Dual Mirror Choir"));
+    editor->openBrowser();
+    EXPECT_TRUE (processor->presets.isFavourite ("factory:Dual Mirror Choir"));
+    browser().closeBrowser();
+
+    const auto file = PresetManager::getAppDataFolder().getChildFile ("favorites.txt");
+    ASSERT_TRUE (file.replaceWithData ("", 0));
+    ASSERT_TRUE (file.deleteFile() && file.createDirectory().wasOk());
+    editor->openBrowser();
+    EXPECT_TRUE (processor->presets.isFavourite ("factory:Dual Mirror Choir"));
 }
 
 TEST_F (PresetBrowser, ArrowKeysStopAtTheEndsWhileTheHeaderWraps)

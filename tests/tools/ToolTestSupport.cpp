@@ -48,6 +48,13 @@ juce::StringArray benchCommand (const juce::StringArray& args)
     return command;
 }
 
+juce::StringArray presetsCommand (const juce::StringArray& args)
+{
+    juce::StringArray command { TAVI_PRESETS_PATH };
+    command.addArray (args);
+    return command;
+}
+
 ScratchFolder::ScratchFolder()
     : folder (Testing::makeTemporaryFolder ("tavi-tool-test"))
 {

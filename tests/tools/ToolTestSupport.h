@@ -23,6 +23,7 @@ ToolRun runTool (const juce::StringArray& command, Stream stream = Stream::stdEr
 
 juce::StringArray renderCommand (const juce::StringArray& args);
 juce::StringArray benchCommand (const juce::StringArray& args);
+juce::StringArray presetsCommand (const juce::StringArray& args);
 
 // A fresh empty folder under the temporary folder, removed with everything in it.
 struct ScratchFolder

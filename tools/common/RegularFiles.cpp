@@ -1,5 +1,6 @@
 #include "tools/common/RegularFiles.h"
 #include "tools/common/PendingOutputFile.h"
+#include "presets/UserFileReader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -84,21 +85,20 @@ namespace
 
 juce::Result readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
 {
-    juce::Result result = juce::Result::ok();
-    juce::int64 size = 0;
-    const int fd = openRegular (file, size, result);
-    if (fd < 0)
-        return result;
-
-    RegularFileInputStream stream (fd, size);
-    if (size == 0)
+    // The plug-in's own reader of user files, so tools and plug-in refuse the same files.
+    juce::String why;
+    if (! Tavi::readRegularFile (file, maxBytes, data, why))
+        return failure (file, why);
+    if (data.isEmpty())
         return failure (file, "the file is empty");
-    if ((juce::uint64) size > maxBytes)
-        return failure (file, "larger than " + juce::File::descriptionOfSizeInBytes ((juce::int64) maxBytes));
+    return juce::Result::ok();
+}
 
-    data.setSize ((size_t) size);
-    if (stream.read (data.getData(), (int) size) != (int) size)
-        return failure (file, "reading failed");
+juce::Result readPresetText (const juce::File& file, juce::String& text)
+{
+    juce::String why;
+    if (! Tavi::readPresetText (file, text, why))
+        return failure (file, why);
     return juce::Result::ok();
 }
 

@@ -22,9 +22,6 @@ namespace
 {
     int fail (const juce::String& message, int code = exitFailure) { return Tools::fail ("tavi-render", message, code); }
 
-    // The largest preset file read (a preset takes a few kilobytes).
-    constexpr size_t maxPresetFileBytes = 1u << 20;
-
     void warn (const juce::String& message)
     {
         std::fprintf (stderr, "tavi-render: warning: %s\n", message.replace ("\n", " ").toRawUTF8());
@@ -83,10 +80,8 @@ namespace
 
         if (o.presetFile.has_value())
         {
-            juce::MemoryBlock data;
-            if (auto r = readRegularFile (*o.presetFile, maxPresetFileBytes, data); r.failed())
+            if (auto r = readPresetText (*o.presetFile, s.presetText); r.failed())
                 return r;
-            s.presetText = data.toString();
         }
 
         if (o.snapshotFile.has_value())
