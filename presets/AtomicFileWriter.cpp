@@ -13,6 +13,24 @@ namespace Tavi
 
 namespace
 {
+    TemporaryFileWatcher temporaryWatcher;
+
+    // The watcher knows of the temporary file from its creation until it is renamed or removed.
+    struct WatchedTemporary
+    {
+        explicit WatchedTemporary (const char* path)
+        {
+            if (temporaryWatcher.onCreated != nullptr)
+                temporaryWatcher.onCreated (path);
+        }
+        ~WatchedTemporary()
+        {
+            if (temporaryWatcher.onGone != nullptr)
+                temporaryWatcher.onGone();
+        }
+        WatchedTemporary (const WatchedTemporary&) = delete;
+        WatchedTemporary& operator= (const WatchedTemporary&) = delete;
+    };
     juce::String systemReason (const juce::String& what)
     {
         return what + ": " + juce::String (std::strerror (errno));
@@ -114,6 +132,7 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t siz
         reason = systemReason ("could not create a file in " + folder.getFullPathName());
         return false;
     }
+    const WatchedTemporary watched (temporary.c_str());
 
     if (! fillTemporary (fd, data, size, reason))
     {
@@ -166,6 +185,11 @@ bool renameWithoutReplacing (const juce::File& from, const juce::File& to, juce:
 bool writeFileAtomically (const juce::File& target, const juce::String& text, juce::String& reason)
 {
     return writeFileAtomically (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), reason);
+}
+
+void setTemporaryFileWatcher (TemporaryFileWatcher watcher)
+{
+    temporaryWatcher = watcher;
 }
 
 } // namespace Tavi

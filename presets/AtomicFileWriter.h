@@ -22,6 +22,15 @@ bool writeFileAtomically (const juce::File& target, const juce::String& text, ju
 // nothing has moved.
 bool renameWithoutReplacing (const juce::File& from, const juce::File& to, juce::String& reason);
 
+// Told of each temporary file while it exists, so that a command-line tool can remove it when it
+// is interrupted. Set before any write; the plug-in sets none.
+struct TemporaryFileWatcher
+{
+    void (*onCreated) (const char* path) = nullptr;
+    void (*onGone) () = nullptr;
+};
+void setTemporaryFileWatcher (TemporaryFileWatcher watcher);
+
 // Temporary files made by the writer start with this; listings skip them.
 inline constexpr const char* atomicWriteTemporaryPrefix = ".tavi-write-";
 

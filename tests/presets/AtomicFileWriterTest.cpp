@@ -134,3 +134,38 @@ TEST_F (AtomicFileWriter, AFileSizeLimitLeavesTheOldFileAndReportsFailure)
         EXPECT_TRUE (temporaries().isEmpty()) << temporaries().joinIntoString (", ");
     }
 }
+
+// A watcher (a tool that removes the temporary file when interrupted) hears of the temporary file
+// while it exists, and that it is gone, on success and on failure alike.
+namespace
+{
+    juce::StringArray watchedPaths;
+    juce::Array<bool> existedWhenCreated;
+    int goneCalls = 0;
+} // namespace
+
+TEST_F (AtomicFileWriter, AWatcherHearsOfEachTemporaryFile)
+{
+    watchedPaths.clear();
+    existedWhenCreated.clear();
+    goneCalls = 0;
+    Tavi::setTemporaryFileWatcher ({ [] (const char* path)
+                                     {
+                                         watchedPaths.add (path);
+                                         existedWhenCreated.add (juce::File (path).existsAsFile());
+                                     },
+                                     [] { ++goneCalls; } });
+
+    juce::String reason;
+    EXPECT_TRUE (writeFileAtomically (folder.getChildFile ("a.tavipreset"), juce::String ("<a/>"), reason));
+    // A target below a file where a folder should be: no temporary file can be made.
+    EXPECT_FALSE (writeFileAtomically (folder.getChildFile ("a.tavipreset").getChildFile ("b"), juce::String ("x"), reason));
+    Tavi::setTemporaryFileWatcher ({});
+
+    ASSERT_EQ (watchedPaths.size(), 1);
+    EXPECT_TRUE (existedWhenCreated[0]);
+    EXPECT_TRUE (juce::File (watchedPaths[0]).getFileName().startsWith (Tavi::atomicWriteTemporaryPrefix));
+    EXPECT_FALSE (juce::File (watchedPaths[0]).exists());
+    EXPECT_EQ (goneCalls, 1);
+    EXPECT_TRUE (temporaries().isEmpty());
+}

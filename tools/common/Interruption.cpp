@@ -1,5 +1,7 @@
 #include "tools/common/Interruption.h"
 
+#include "presets/AtomicFileWriter.h"
+
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -20,11 +22,28 @@ namespace
     std::atomic<size_t> slotsTaken { 0 };
     std::array<char, 128> message {};
 
+    // The preset writer's temporary file of the moment (one write at a time in a tool).
+    std::array<char, maxPath> writerTemporary {};
+    std::atomic<bool> writerTemporaryLive { false };
+
+    void onWriterTemporaryCreated (const char* path)
+    {
+        const auto length = std::strlen (path);
+        if (length >= maxPath)
+            return;
+        std::memcpy (writerTemporary.data(), path, length + 1);
+        writerTemporaryLive.store (true);
+    }
+
+    void onWriterTemporaryGone() { writerTemporaryLive.store (false); }
+
     extern "C" void onInterrupt (int signalNumber)
     {
         for (size_t i = 0; i < paths.size(); ++i)
             if (live[i].load())
                 ::unlink (paths[i].data());
+        if (writerTemporaryLive.load())
+            ::unlink (writerTemporary.data());
         [[maybe_unused]] const auto written = ::write (STDERR_FILENO, message.data(), std::strlen (message.data()));
         std::signal (signalNumber, SIG_DFL);
         std::raise (signalNumber);
@@ -34,6 +53,7 @@ namespace
 void catchInterruptions (const char* toolName)
 {
     std::snprintf (message.data(), message.size(), "%s: interrupted\n", toolName);
+    setTemporaryFileWatcher ({ onWriterTemporaryCreated, onWriterTemporaryGone });
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset (&action.sa_mask);

@@ -6,7 +6,7 @@ namespace Tavi::Tools
 {
 
 // SIGINT and SIGTERM end the tool wherever it is, a read that never returns included: the
-// handler removes every registered temporary file, writes one line ("TOOL: interrupted") and
+// handler removes every registered temporary file (the preset writer's too), writes one line ("TOOL: interrupted") and
 // ends the process by the same signal, so its caller sees how it ended.
 void catchInterruptions (const char* toolName);
 
