@@ -30,9 +30,10 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64
     // over the whole of what it is given, so a clip of a few small areas far apart (a knob's
     // arc, the meter, the radar) would cost a copy of everything between them. One image pixel
     // per device pixel, so at a whole-pixel offset each band is a copy. At a fractional scale
-    // the bands' edges would fall inside device pixels and blend twice: one piece there.
+    // the bands' edges would fall inside device pixels and blend twice, and a small layer with
+    // alpha gains nothing: one piece there.
     const auto visible = g.getClipBounds().getIntersection (area);
-    if (scale != std::round (scale))
+    if (! opaqueLayer || scale != std::round (scale) || visible.getHeight() <= 2 * bandRows)
     {
         drawPart (g, area, visible);
         return;

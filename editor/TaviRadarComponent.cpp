@@ -346,6 +346,7 @@ void TaviRadarComponent::paintSource (juce::Graphics& g, const Geometry& field, 
     if (const int drawn = std::min (trailCount, trailPoints); drawn > 1)
     {
         const int last = drawn - 1; // order index of the newest point
+        juce::Path segment, stroke;     // cleared for each segment, keeping their storage
         for (int k = 0; k < trailSegments; ++k)
         {
             const int from = k * last / trailSegments, to = (k + 1) * last / trailSegments;
@@ -354,7 +355,7 @@ void TaviRadarComponent::paintSource (juce::Graphics& g, const Geometry& field, 
 
             // The points lie far closer than a pixel apart at most speeds: the path keeps one
             // every trailStepPixels (and the segment's last), which looks the same.
-            juce::Path segment;
+            segment.clear();
             auto kept = field.toScreen (getTrailPoint (last - from) * mirror);
             segment.startNewSubPath (kept);
             for (int i = from + 1; i <= to; ++i)
@@ -369,7 +370,6 @@ void TaviRadarComponent::paintSource (juce::Graphics& g, const Geometry& field, 
 
             const float t = (float) (k + 1) / (float) trailSegments;
             g.setColour (colour.withAlpha (t * t * 0.62f * a));
-            juce::Path stroke;
             juce::PathStrokeType (2.4f * t + 1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
                 .createStrokedPath (stroke, segment, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
             fillWithinItsBox (g, stroke);
