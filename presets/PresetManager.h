@@ -76,6 +76,9 @@ public:
     void parameterChanged() noexcept;
 
     // Favourite preset keys.
+    static juce::String factoryPresetKey (const juce::String& name);
+    static juce::String userPresetKey (const juce::String& name);
+    static std::set<juce::String> readFavouriteKeys(); // the file as it is now; empty when missing or unreadable
     const std::set<juce::String>& getFavourites() const noexcept { return favourites; }
     bool isFavourite (const juce::String& key) const { return key.isNotEmpty() && favourites.count (key) > 0; }
     void loadFavourites();
