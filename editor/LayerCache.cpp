@@ -26,11 +26,28 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64
         ++renders;
     }
 
-    // Only the part inside the clip: the renderer builds its clip shape over the whole image
-    // it is given. One image pixel per device pixel, so at a whole-pixel offset this is a copy.
+    // Only the parts inside the clip, in bands of rows: the renderer builds the clip's shape
+    // over the whole of what it is given, so a clip of a few small areas far apart (a knob's
+    // arc, the meter, the radar) would cost a copy of everything between them. One image pixel
+    // per device pixel, so at a whole-pixel offset each band is a copy. At a fractional scale
+    // the bands' edges would fall inside device pixels and blend twice, and a small layer with
+    // alpha gains nothing: one piece there.
     const auto visible = g.getClipBounds().getIntersection (area);
-    if (visible.isEmpty())
+    if (! opaqueLayer || scale != std::round (scale) || visible.getHeight() <= 2 * bandRows)
+    {
+        drawPart (g, area, visible);
         return;
+    }
+    for (int y = visible.getY(); y < visible.getBottom(); y += bandRows)
+    {
+        const auto band = visible.withY (y).withHeight (std::min (bandRows, visible.getBottom() - y));
+        if (g.clipRegionIntersects (band))
+            drawPart (g, area, band);
+    }
+}
+
+void LayerCache::drawPart (juce::Graphics& g, juce::Rectangle<int> area, juce::Rectangle<int> visible) const
+{
     const auto part = (visible - area.getPosition()).toFloat().transformedBy (juce::AffineTransform::scale (scale))
                           .getSmallestIntegerContainer()
                           .getIntersection (image.getBounds());
@@ -38,6 +55,7 @@ void LayerCache::draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (visible);
     g.setOpacity (1.0f); // an image is drawn at the alpha of the current colour
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image.getClippedImage (part),

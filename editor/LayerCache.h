@@ -27,6 +27,10 @@ public:
     const juce::Image& getImage() const noexcept { return image; }
 
 private:
+    static constexpr int bandRows = 32; // logical pixels
+
+    void drawPart (juce::Graphics& g, juce::Rectangle<int> area, juce::Rectangle<int> visible) const;
+
     bool opaqueLayer;
     juce::Image image;
     int width = 0, height = 0;

@@ -673,6 +673,10 @@ void TaviAudioProcessorEditor::paint (juce::Graphics& g)
         const auto m = meterBounds.toFloat();
         const auto bh = (18.0f - 8.0f) / 2.0f;
         const auto bars = meterBarWidths();
+        // Inside the meter's own box: the renderer builds a fill's coverage over the whole
+        // clip's bounds, which reach down to the knob row while a knob's arc moves.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (meterBounds);
         g.setColour (Theme::accentBright.withAlpha (0.88f));
         g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 3.0f, bars.first, bh, 1.5f);
         g.fillRoundedRectangle (m.getX() + 3.0f, m.getY() + 5.0f + bh, bars.second, bh, 1.5f);

@@ -114,8 +114,14 @@ void TaviKnob::followParameter()
     if (parameter == nullptr || slider.isMouseButtonDown())
         return;
 
+    // The attachment keeps the slider on the parameter otherwise: only a change needs a look.
+    const auto normalised = parameter->getValue();
+    if (normalised == lastFollowed)
+        return;
+    lastFollowed = normalised;
+
     const auto before = slider.getValue();
-    const auto target = (double) parameter->convertFrom0to1 (parameter->getValue());
+    const auto target = (double) parameter->convertFrom0to1 (normalised);
     if (target == before)
         return;
 

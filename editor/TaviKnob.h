@@ -106,6 +106,7 @@ private:
     float lfoOffset = 0.0f;
     const HostModulation* hostModulation = nullptr; // the processor's, when it has one
     int parameterIndex = -1;
+    float lastFollowed = -1.0f; // the parameter's normalised value at the last followParameter
     float hostOffset = 0.0f; // fraction of the parameter's range
     bool hovered = false;
     bool overBadge = false;

@@ -27,6 +27,19 @@ namespace
 
     float glowRadius (float level, float a) noexcept { return (level * 14.0f + 22.0f) * a; }
     float dotRadius (float level) noexcept { return ((level * 0.72f + 1.0f) * 0.14f + 0.94f) * 7.5f; }
+
+    // Fills a path inside a clip reduced to its own box: the software renderer builds the
+    // coverage of every fill over the whole clip's bounds, so a short stroke in a large
+    // repainted area otherwise costs as much as the area. The pixels are the same.
+    void fillWithinItsBox (juce::Graphics& g, const juce::Path& path)
+    {
+        const auto box = path.getBounds().expanded (2.0f).getSmallestIntegerContainer();
+        if (! g.clipRegionIntersects (box))
+            return;
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (box);
+        g.fillPath (path);
+    }
 } // namespace
 
 TaviRadarComponent::TaviRadarComponent()
@@ -169,8 +182,9 @@ juce::Rectangle<int> TaviRadarComponent::movingBounds() const
     const auto addSource = [&] (juce::Point<float> position, float mirror)
     {
         const auto p = field.toScreen (position);
+        // The spoke, and around the dot its glow or its dual label (an 18 x 14 box 17 pixels away).
         auto part = juce::Rectangle<float> (field.centre, p).expanded (2.0f)
-                        .getUnion (juce::Rectangle<float> (p, p).expanded (std::max (reach, 30.0f), std::max (reach, 12.0f)));
+                        .getUnion (juce::Rectangle<float> (p, p).expanded (std::max (reach, 30.0f), std::max (reach, 25.0f)));
         if (trailCount > 0)
             part = part.getUnion (juce::Rectangle<float> (field.toScreen (trailBox.getTopLeft() * mirror),
                                                           field.toScreen (trailBox.getBottomRight() * mirror))
@@ -324,12 +338,15 @@ void TaviRadarComponent::paintSource (juce::Graphics& g, const Geometry& field, 
     const auto p = field.toScreen (mirror > 0.0f ? positionA : positionB);
 
     g.setColour (colour.withAlpha (0.18f * a));
-    g.drawLine ({ field.centre, p }, 1.1f);
+    juce::Path spoke;
+    spoke.addLineSegment ({ field.centre, p }, 1.1f);
+    fillWithinItsBox (g, spoke);
 
     // The trail: one smooth path through the published points, oldest first, fading in steps.
     if (const int drawn = std::min (trailCount, trailPoints); drawn > 1)
     {
         const int last = drawn - 1; // order index of the newest point
+        juce::Path segment, stroke;     // cleared for each segment, keeping their storage
         for (int k = 0; k < trailSegments; ++k)
         {
             const int from = k * last / trailSegments, to = (k + 1) * last / trailSegments;
@@ -338,7 +355,7 @@ void TaviRadarComponent::paintSource (juce::Graphics& g, const Geometry& field, 
 
             // The points lie far closer than a pixel apart at most speeds: the path keeps one
             // every trailStepPixels (and the segment's last), which looks the same.
-            juce::Path segment;
+            segment.clear();
             auto kept = field.toScreen (getTrailPoint (last - from) * mirror);
             segment.startNewSubPath (kept);
             for (int i = from + 1; i <= to; ++i)
@@ -353,7 +370,9 @@ void TaviRadarComponent::paintSource (juce::Graphics& g, const Geometry& field, 
 
             const float t = (float) (k + 1) / (float) trailSegments;
             g.setColour (colour.withAlpha (t * t * 0.62f * a));
-            g.strokePath (segment, { 2.4f * t + 1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+            juce::PathStrokeType (2.4f * t + 1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
+                .createStrokedPath (stroke, segment, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+            fillWithinItsBox (g, stroke);
         }
     }
 

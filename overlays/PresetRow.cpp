@@ -2,6 +2,7 @@
 
 #include "engine/SyncRateTable.h"
 #include "params/ParameterTable.h"
+#include "presets/PresetManager.h"
 
 namespace Tavi
 {
@@ -61,7 +62,7 @@ PresetRow makeFactoryRow (const FactoryPreset& preset, int index)
     row.category = preset.category;
     row.detail = factoryDetailLine (preset);
     row.badge = (preset.settings.dualMode ? "DUAL " : "") + modeName (preset.settings.mode);
-    row.key = "factory:" + preset.name;
+    row.key = PresetManager::factoryPresetKey (preset.name);
     return row;
 }
 
@@ -74,7 +75,7 @@ PresetRow makeUserRow (const juce::String& name)
     row.category = "User";
     row.detail = "Saved User Preset";
     row.badge = "USER";
-    row.key = "user:" + name;
+    row.key = PresetManager::userPresetKey (name);
     return row;
 }
 
@@ -111,7 +112,7 @@ std::vector<PresetRow> buildPresetRows (const PresetLibraryView& library, int fi
     for (size_t i = 0; i < library.factory.size(); ++i)
     {
         const auto& preset = library.factory[i];
-        if (filter == BrowserFilter::favourites && ! isFavourite ("factory:" + preset.name))
+        if (filter == BrowserFilter::favourites && ! isFavourite (PresetManager::factoryPresetKey (preset.name)))
             continue;
         if (filter >= BrowserFilter::firstCategory && filter < BrowserFilter::count && preset.category != labels[filter])
             continue;

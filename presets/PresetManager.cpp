@@ -15,8 +15,6 @@ namespace Tavi
 
 namespace
 {
-    constexpr const char* userKeyPrefix = "user:";
-    constexpr const char* factoryKeyPrefix = "factory:";
     constexpr const char* favouritesFileName = "favorites.txt";
     constexpr const char* lineEnd = "\r\n";
 
@@ -111,9 +109,9 @@ juce::String PresetManager::getCurrentPresetKey() const
 {
     const auto id = getIdentity();
     if (id.isUserPreset && id.userPresetName.isNotEmpty())
-        return userKeyPrefix + id.userPresetName;
+        return userPresetKey (id.userPresetName);
     if (id.presetIndex >= 0 && id.presetIndex < (int) factoryPresets.size())
-        return factoryKeyPrefix + factoryPresets[(size_t) id.presetIndex].name;
+        return factoryPresetKey (factoryPresets[(size_t) id.presetIndex].name);
     return {};
 }
 
@@ -270,7 +268,7 @@ juce::String PresetManager::saveAsNewUserPreset (bool addToFavourites)
 {
     const auto name = saveNewUserPreset (suggestionBase());
     if (name.isNotEmpty() && addToFavourites)
-        setFavourite (userKeyPrefix + name, true);
+        setFavourite (userPresetKey (name), true);
     return name;
 }
 
@@ -287,8 +285,8 @@ bool PresetManager::deleteUserPreset (const juce::String& name)
     userDataLock.exit();
     lastFailure = deleted ? juce::String() : juce::String ("could not delete the file");
 
-    if (isFavourite (userKeyPrefix + safeName))
-        setFavourite (userKeyPrefix + safeName, false); // a failure stays in lastFailure; the preset is gone all the same
+    if (isFavourite (userPresetKey (safeName)))
+        setFavourite (userPresetKey (safeName), false); // a failure stays in lastFailure; the preset is gone all the same
 
     if (deleted)
     {
@@ -339,7 +337,7 @@ bool PresetManager::renameUserPreset (const juce::String& oldName, const juce::S
         return fail ("a user preset " + to + " already exists");
 
     // The favourite follows the preset, so favorites.txt must be readable before anything moves.
-    const auto fromKey = userKeyPrefix + from, toKey = userKeyPrefix + to;
+    const auto fromKey = userPresetKey (from), toKey = userPresetKey (to);
     std::set<juce::String> keys;
     if (! readFavouritesFile (keys))
         return fail (lastFailure);
@@ -402,34 +400,61 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // The keys of the favourites file; false (and why) when it exists but cannot be read.
+    bool readFavouritesFrom (const juce::File& file, std::set<juce::String>& keys, juce::String& failure)
+    {
+        keys.clear();
+        juce::MemoryBlock bytes;
+        if (! file.exists() && ! file.isSymbolicLink())
+            return true;
+        if (! readRegularFile (file, maxUserFileBytes, bytes, failure))
+        {
+            failure = "favorites.txt: " + failure;
+            return false;
+        }
+
+        const auto* data = static_cast<const unsigned char*> (bytes.getData());
+        const size_t size = bytes.getSize();
+        for (size_t lineStart = 0; lineStart < size;)
+        {
+            size_t lineStop = lineStart;
+            while (lineStop < size && data[lineStop] != '\n')
+                ++lineStop;
+
+            const auto valid = validUtf8Prefix (data + lineStart, lineStop - lineStart); // a bad byte ends its line
+            const auto key = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + lineStart), (int) valid).trim();
+            if (key.isNotEmpty() && hasOnlyKeyCharacters (key))
+                keys.insert (key);
+            lineStart = lineStop + 1;
+        }
+        return true;
+    }
+} // namespace
+
 bool PresetManager::readFavouritesFile (std::set<juce::String>& keys)
 {
-    keys.clear();
-    juce::MemoryBlock bytes;
-    const auto file = getAppDataFolder().getChildFile (favouritesFileName);
-    if (! file.exists() && ! file.isSymbolicLink())
-        return true;
-    if (! readRegularFile (file, maxUserFileBytes, bytes, lastFailure))
-    {
-        lastFailure = "favorites.txt: " + lastFailure;
-        return false;
-    }
+    return readFavouritesFrom (getAppDataFolder().getChildFile (favouritesFileName), keys, lastFailure);
+}
 
-    const auto* data = static_cast<const unsigned char*> (bytes.getData());
-    const size_t size = bytes.getSize();
-    for (size_t lineStart = 0; lineStart < size;)
-    {
-        size_t lineStop = lineStart;
-        while (lineStop < size && data[lineStop] != '\n')
-            ++lineStop;
+std::set<juce::String> PresetManager::readFavouriteKeys()
+{
+    std::set<juce::String> keys;
+    juce::String failure;
+    if (! readFavouritesFrom (getAppDataFolder().getChildFile (favouritesFileName), keys, failure))
+        keys.clear();
+    return keys;
+}
 
-        const auto valid = validUtf8Prefix (data + lineStart, lineStop - lineStart); // a bad byte ends its line
-        const auto key = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + lineStart), (int) valid).trim();
-        if (key.isNotEmpty() && hasOnlyKeyCharacters (key))
-            keys.insert (key);
-        lineStart = lineStop + 1;
-    }
-    return true;
+juce::String PresetManager::factoryPresetKey (const juce::String& name)
+{
+    return factoryKeyPrefix + name;
+}
+
+juce::String PresetManager::userPresetKey (const juce::String& name)
+{
+    return userKeyPrefix + name;
 }
 
 bool PresetManager::writeFavouritesFile (const std::set<juce::String>& keys)

@@ -82,7 +82,12 @@ public:
     // A parameter the presets hold has changed: the preset is modified, unless one is loading.
     void parameterChanged() noexcept;
 
-    // Favourite preset keys.
+    // Favourite preset keys: a prefix and the preset's name.
+    static constexpr const char* factoryKeyPrefix = "factory:";
+    static constexpr const char* userKeyPrefix = "user:";
+    static juce::String factoryPresetKey (const juce::String& name);
+    static juce::String userPresetKey (const juce::String& name);
+    static std::set<juce::String> readFavouriteKeys(); // the file as it is now; empty when missing or unreadable
     const std::set<juce::String>& getFavourites() const noexcept { return favourites; }
     bool isFavourite (const juce::String& key) const { return key.isNotEmpty() && favourites.count (key) > 0; }
     void loadFavourites();

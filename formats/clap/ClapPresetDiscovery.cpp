@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace Tavi::Clap
 {
@@ -27,6 +28,12 @@ namespace
     {
         if (function != nullptr)
             function (&receiver, args...);
+    }
+
+    // A preset's flags: where it comes from, and whether the user marked it a favourite.
+    uint32_t flagsOf (uint32_t content, const std::set<juce::String>& favourites, const juce::String& key)
+    {
+        return content | (favourites.count (key) > 0 ? (uint32_t) CLAP_PRESET_DISCOVERY_IS_FAVORITE : 0u);
     }
 
     // One provider for one indexer; not thread-safe, as CLAP allows.
@@ -93,11 +100,14 @@ namespace
                 return false;
 
             const auto bank = ProcessorAdapter::factoryPresets();
+            const auto favourites = ProcessorAdapter::favouritePresetKeys();
             for (size_t i = 0; i < bank.size(); ++i)
             {
                 const auto key = factoryLoadKey ((int) i);
                 if (! receiver.begin_preset (&receiver, bank[i].name.toRawUTF8(), key.c_str()))
                     break;
+                tell (receiver, receiver.set_flags,
+                      flagsOf (CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT, favourites, ProcessorAdapter::factoryPresetKey (bank[i].name)));
                 tell (receiver, receiver.add_plugin_id, &universalPluginId);
                 tell (receiver, receiver.add_creator, pluginVendor);
                 tell (receiver, receiver.add_feature, bank[i].category.toRawUTF8());
@@ -119,6 +129,12 @@ namespace
 
             if (receiver.begin_preset == nullptr || ! receiver.begin_preset (&receiver, name.toRawUTF8(), nullptr))
                 return true;
+            // A file outside the user folder is no user preset of ours, and no favourite.
+            const bool inUserFolder = file.getParentDirectory() == ProcessorAdapter::userPresetFolder();
+            tell (receiver, receiver.set_flags,
+                  inUserFolder ? flagsOf (CLAP_PRESET_DISCOVERY_IS_USER_CONTENT, ProcessorAdapter::favouritePresetKeys(),
+                                          ProcessorAdapter::userPresetKey (name))
+                               : (uint32_t) CLAP_PRESET_DISCOVERY_IS_USER_CONTENT);
             tell (receiver, receiver.add_plugin_id, &universalPluginId);
             tell (receiver, receiver.add_feature, CLAP_PLUGIN_FEATURE_AUDIO_EFFECT);
             tell (receiver, receiver.set_timestamps, CLAP_TIMESTAMP_UNKNOWN,

@@ -52,6 +52,21 @@ std::vector<FactoryPresetEntry> factoryPresets()
     return entries;
 }
 
+std::set<juce::String> favouritePresetKeys()
+{
+    return PresetManager::readFavouriteKeys();
+}
+
+juce::String factoryPresetKey (const juce::String& name)
+{
+    return PresetManager::factoryPresetKey (name);
+}
+
+juce::String userPresetKey (const juce::String& name)
+{
+    return PresetManager::userPresetKey (name);
+}
+
 juce::File userPresetFolder()
 {
     return PresetManager::getUserPresetFolder();

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <set>
 #include <vector>
 
 namespace Tavi
@@ -22,6 +23,12 @@ struct FactoryPresetEntry
 
 // The factory bank in browser order. Needs no processor; safe on any thread.
 std::vector<FactoryPresetEntry> factoryPresets();
+
+// The favourite preset keys as the favourites file holds them now (empty when it is missing or
+// unreadable), and the keys a factory preset and a user preset have there. Safe on any thread.
+std::set<juce::String> favouritePresetKeys();
+juce::String factoryPresetKey (const juce::String& name);
+juce::String userPresetKey (const juce::String& name);
 
 // The folder of the user preset files (created when missing), and their extension without the dot.
 juce::File userPresetFolder();

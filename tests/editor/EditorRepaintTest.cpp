@@ -163,7 +163,8 @@ TEST_F (EditorRepaint, LayersAreRenderedOncePerSizeAndScale)
 }
 
 // Painting only what changed, frame after frame, gives the picture a full paint gives: no stale
-// trail, glow, knob arc or meter left behind.
+// trail, glow, knob arc, meter or dual label left behind (bypassed, the glow is small and the
+// labels reach beyond it).
 TEST_F (EditorRepaint, IncrementalFramesMatchAFullPaint)
 {
     KnobLfoSlot lfo;
@@ -172,12 +173,17 @@ TEST_F (EditorRepaint, IncrementalFramesMatchAFullPaint)
     lfo.depth = -0.7f;
     processor->lfoBank.setSlot (3, lfo);
     processor->setParameterPlain (ParamIDs::dualMode, 1.0f, false);
-    painter->paintFrame();
-    for (int i = 0; i < 120; ++i)
-        frame();
+    for (const bool bypassed : { false, true })
+    {
+        SCOPED_TRACE (bypassed ? "bypassed" : "active");
+        processor->setParameterPlain (ParamIDs::bypass, bypassed ? 1.0f : 0.0f, false);
+        painter->paintFrame();
+        for (int i = 0; i < 120; ++i)
+            frame();
 
-    const auto full = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    const auto d = EditorTest::compareImages (painter->getImage(), full);
-    EXPECT_LT (d.meanAbsolute, 0.05);
-    EXPECT_LT (d.fractionOver16, 0.0002);
+        const auto full = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        const auto d = EditorTest::compareImages (painter->getImage(), full);
+        EXPECT_LT (d.meanAbsolute, 0.05);
+        EXPECT_LT (d.fractionOver16, 0.0002);
+    }
 }

@@ -95,3 +95,23 @@ TEST (Ardour, HeadlessSessionAt60BpmLocksTheOrbitOfTheLv2AndTheVst3Alike)
     // Both follow the session's position, not only its tempo: the same orbit at the same moments.
     EXPECT_GT (similarity (traces["lv2"], traces["vst3"], 0), 0.95) << "LV2 " << lv2Period << " s, VST3 " << vst3Period << " s";
 }
+
+// Ardour loads a VST3 preset as a program change while holding a lock of its own: a plug-in that
+// called back into the host from inside that call made the load never return.
+TEST (Ardour, HeadlessSessionLoadsFactoryPresetsIntoTheLv2AndTheVst3)
+{
+    ::setenv ("LV2_PATH", juce::File (TAVI_LV2_PATH).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    ::setenv ("VST3_PATH", juce::File (TAVI_VST3_PATH).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+    for (const juce::String kind : { "vst3", "lv2" })
+    {
+        SCOPED_TRACE (kind);
+        juce::ChildProcess load;
+        ASSERT_TRUE (load.start (juce::StringArray { TAVI_SOURCE_DIR "/tests/formats/ardour-load-presets.sh", kind }));
+        const auto log = load.readAllProcessOutput();
+        ASSERT_TRUE (load.waitForProcessToFinish (120000)) << log;
+        if (load.getExitCode() == 77)
+            GTEST_SKIP() << log.trim();
+        EXPECT_EQ (log.trim(), "loaded Behind the Listener: true\nloaded Celestial 360 Orbit: true\ndone");
+    }
+}

@@ -1,4 +1,6 @@
 #include "formats/ClapPluginFixture.h"
+#include "formats/ClapTestStreams.h"
+#include "plugin/TaviAudioProcessor.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -6,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace Tavi::Testing
 {
@@ -75,9 +78,37 @@ namespace
             return sampled > 0 ? (double) covered / sampled : 0.0;
         }
 
+        // The pixels of an area of the window, as the X server holds them.
+        juce::Image capture (juce::Rectangle<int> area) const
+        {
+            XSync (display, False);
+            juce::Image copy (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+            XImage* image = XGetImage (display, window, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                       (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+            if (image == nullptr)
+                return copy;
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    copy.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (image, x, y))));
+            XDestroyImage (image);
+            return copy;
+        }
+
         Display* display = nullptr;
         Window window = 0;
     };
+
+    double meanDifference (const juce::Image& a, const juce::Image& b)
+    {
+        double total = 0.0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                total += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+            }
+        return total / (3.0 * a.getWidth() * a.getHeight());
+    }
 
     // Counts the X errors of every connection in the process (the editor's included) while it lives.
     struct XErrorCounter
@@ -290,6 +321,85 @@ TEST_F (ClapGui, HostScaleSizesAndDrawsTheEditor)
         host.pump (std::chrono::milliseconds (25));
     }
     EXPECT_GT (frame.coveredShare (1170, 915, nullptr), 0.99) << "the editor covers the scaled window";
+    gui->destroy (plugin);
+    host.pump (std::chrono::milliseconds (50));
+}
+
+} // namespace Tavi::Testing
+
+namespace Tavi::Testing
+{
+
+// A preset loaded from the host's browser and a restored state: the open editor's knob row shows,
+// a few frames later, what an editor opened afterwards shows for the processor's values.
+TEST_F (ClapGui, HostPresetLoadAndStateRefreshTheOpenEditor)
+{
+    HostWindow frame (780, 610);
+    if (frame.display == nullptr)
+        GTEST_SKIP() << "no X display";
+    const auto presetLoad = host.extension<clap_plugin_preset_load_t> (CLAP_EXT_PRESET_LOAD);
+    const auto state = host.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    ASSERT_TRUE (presetLoad != nullptr && state != nullptr);
+    activate();
+
+    ClapStereoBlock block (maxFrames, 2);
+    const auto run = [&] (int milliseconds)
+    {
+        for (int elapsed = 0; elapsed < milliseconds; elapsed += 10)
+        {
+            host.process (block, maxFrames, nullptr, nullptr);
+            host.pump (std::chrono::milliseconds (10));
+        }
+    };
+    const auto open = [&]
+    {
+        clap_window_t window {};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = frame.window;
+        return gui->create (plugin, CLAP_WINDOW_API_X11, false) && gui->set_parent (plugin, &window) && gui->show (plugin);
+    };
+
+    const juce::Rectangle<int> knobRow { 14, 472, 752, 124 };
+    ASSERT_TRUE (open());
+    run (300);
+    auto before = frame.capture (knobRow);
+
+    struct Change
+    {
+        const char* what;
+        std::function<bool()> apply;
+    };
+    const Change changes[] {
+        { "factory preset 24 from the browser", [&] { return presetLoad->from_location (plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "24"); } },
+        { "a state of factory preset 7", [&]
+          {
+              TaviAudioProcessor other;
+              other.presets.loadFactoryPreset (7, true);
+              juce::MemoryBlock bytes;
+              other.getStateInformation (bytes);
+              ClapByteStream s;
+              s.bytes.assign ((const char*) bytes.getData(), (const char*) bytes.getData() + bytes.getSize());
+              const auto in = s.input();
+              return state->load (plugin, &in);
+          } },
+        { "factory preset 33 from the browser", [&] { return presetLoad->from_location (plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "33"); } },
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        ASSERT_TRUE (change.apply());
+        run (60); // a few of the editor's frames
+        const auto shown = frame.capture (knobRow);
+        EXPECT_GT (meanDifference (shown, before), 1.0) << "the knobs moved";
+
+        gui->destroy (plugin);
+        host.pump (std::chrono::milliseconds (30));
+        ASSERT_TRUE (open());
+        run (300);
+        const auto fresh = frame.capture (knobRow);
+        EXPECT_LT (meanDifference (shown, fresh), 0.2) << "the open editor shows what a fresh one shows";
+        before = fresh;
+    }
     gui->destroy (plugin);
     host.pump (std::chrono::milliseconds (50));
 }

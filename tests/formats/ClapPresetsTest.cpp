@@ -64,11 +64,18 @@ protected:
     const clap_plugin_state_t* state = nullptr;
 };
 
+// The favourites the user marked in the browser are flagged, factory and user presets alike.
 TEST_F (ClapPresets, DiscoveryListsTheFactoryBankAndTheUserPresetsOfTheHome)
 {
     const auto userFolder = PresetManager::getUserPresetFolder();
     saveUserPreset ("Wide Pad");
     saveUserPreset ("Slow Drift");
+    const auto bank = makeFactoryBank();
+    {
+        TaviAudioProcessor browser;
+        ASSERT_TRUE (browser.presets.setFavourite (PresetManager::factoryPresetKey (bank[7].name), true));
+        ASSERT_TRUE (browser.presets.setFavourite (PresetManager::userPresetKey ("Wide Pad"), true));
+    }
     userFolder.getChildFile ("Broken.tavipreset").replaceWithText ("not a preset");
     userFolder.getChildFile ("notes.txt").replaceWithText ("<TaviState/>");
 
@@ -91,7 +98,6 @@ TEST_F (ClapPresets, DiscoveryListsTheFactoryBankAndTheUserPresetsOfTheHome)
     ASSERT_EQ (indexer.errors.size(), 1u);
     EXPECT_NE (indexer.errors[0].find ("Broken.tavipreset"), std::string::npos);
 
-    const auto bank = makeFactoryBank();
     ASSERT_EQ (bank.size(), 40u);
     ASSERT_EQ (indexer.presets.size(), bank.size() + 2);
     for (size_t i = 0; i < bank.size(); ++i)
@@ -105,6 +111,7 @@ TEST_F (ClapPresets, DiscoveryListsTheFactoryBankAndTheUserPresetsOfTheHome)
         ASSERT_FALSE (p.features.empty());
         EXPECT_EQ (p.features[0], bank[i].category.toStdString());
         EXPECT_EQ (p.creators, std::vector<std::string> { "Tobrel Audio" });
+        EXPECT_EQ (p.flags, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT | (i == 7 ? CLAP_PRESET_DISCOVERY_IS_FAVORITE : 0u));
     }
 
     const std::string expectedUser[] { "Slow Drift", "Wide Pad" };
@@ -116,6 +123,7 @@ TEST_F (ClapPresets, DiscoveryListsTheFactoryBankAndTheUserPresetsOfTheHome)
         EXPECT_FALSE (p.hasLoadKey);
         EXPECT_EQ (p.pluginIds, std::vector<std::string> { "clap:audio.tobrel.tavi" });
         EXPECT_GT (p.modified, CLAP_TIMESTAMP_UNKNOWN);
+        EXPECT_EQ (p.flags, CLAP_PRESET_DISCOVERY_IS_USER_CONTENT | (i == 1 ? CLAP_PRESET_DISCOVERY_IS_FAVORITE : 0u));
     }
 }
 

@@ -56,7 +56,11 @@ ClapTestIndexer::ClapTestIndexer (const clap_plugin_entry_t& entry, const char* 
             p->pluginIds.push_back (std::string (id->abi) + ":" + id->id);
     };
     receiver.set_soundpack_id = [] (const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_flags = [] (const clap_preset_discovery_metadata_receiver_t*, uint32_t) {};
+    receiver.set_flags = [] (const clap_preset_discovery_metadata_receiver_t* r, uint32_t flags)
+    {
+        if (auto* p = of (r).current())
+            p->flags = flags;
+    };
     receiver.add_creator = [] (const clap_preset_discovery_metadata_receiver_t* r, const char* creator)
     {
         if (auto* p = of (r).current(); p != nullptr && creator != nullptr)

@@ -49,6 +49,7 @@ public:
         std::vector<std::string> features;
         std::vector<std::string> creators;
         clap_timestamp_t modified = CLAP_TIMESTAMP_UNKNOWN;
+        uint32_t flags = 0;
     };
 
     std::vector<FileType> fileTypes;

@@ -54,6 +54,15 @@ namespace
 
         bool isOpen() const { return editor != nullptr && display != nullptr && window.getPeer() != nullptr; }
 
+        // The host's scale for the editor (the VST3 content scale); the window follows its size.
+        void setScale (float scale)
+        {
+            editor->setScaleFactor (scale);
+            window.setSize (editor->getWidth(), editor->getHeight());
+        }
+
+        juce::Rectangle<int> getEditorBounds() const { return editor->getBounds(); }
+
         // The pixels of an area of the window, as the X server holds them (the module draws
         // into a child window of the host's).
         juce::Image capture (juce::Rectangle<int> area) const
@@ -77,6 +86,26 @@ namespace
         juce::Component window;
         Display* display = nullptr;
     };
+
+    // Share of the 2 x 2 blocks of pixels (one logical pixel at scale 2) whose pixels differ: detail
+    // finer than a logical pixel. A picture drawn at scale 1 and enlarged has none.
+    double finerThanALogicalPixel (const juce::Image& image)
+    {
+        int detailed = 0, count = 0;
+        for (int y = 0; y + 1 < image.getHeight(); y += 2)
+            for (int x = 0; x + 1 < image.getWidth(); x += 2, ++count)
+            {
+                float lo = 1.0f, hi = 0.0f;
+                for (int k = 0; k < 4; ++k)
+                {
+                    const auto b = image.getPixelAt (x + (k & 1), y + (k >> 1)).getBrightness();
+                    lo = std::min (lo, b);
+                    hi = std::max (hi, b);
+                }
+                detailed += hi - lo > 0.04f ? 1 : 0;
+            }
+        return count > 0 ? (double) detailed / count : 0.0;
+    }
 
     double meanDifference (const juce::Image& a, const juce::Image& b)
     {
@@ -154,4 +183,39 @@ TEST (Vst3Editor, ClosingOneOfTwoEditorsLeavesTheOtherRunning)
     EXPECT_GT (meanDifference (open.capture (knobRow), before), 1.0) << "the first editor still refreshes";
     first->releaseResources();
     second->releaseResources();
+}
+
+// The host's content scale of 2: the editor's window doubles, and the module draws at that
+// density (detail finer than a logical pixel), not an enlarged picture of scale 1.
+TEST (Vst3Editor, ContentScaleTwoDoublesTheEditorAndDrawsCrisp)
+{
+    auto instance = loadTaviVst3();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    {
+        HostedEditorWindow open (*instance);
+        if (! open.isOpen())
+            GTEST_SKIP() << "no X display";
+        pumpMessages (300);
+        ASSERT_EQ (open.getEditorBounds().getWidth(), 780);
+        const juce::Rectangle<int> knobRow { 14, 472, 752, 124 };
+        const auto one = open.capture (knobRow);
+
+        open.setScale (2.0f);
+        pumpMessages (400);
+        EXPECT_EQ (open.getEditorBounds().getWidth(), 1560);
+        EXPECT_EQ (open.getEditorBounds().getHeight(), 1220);
+        const auto two = open.capture (knobRow * 2);
+
+        // Measured in the editor's own snapshots: 0.11 in the knob row; enlarged from scale 1, 0.02.
+        EXPECT_GT (finerThanALogicalPixel (two), 0.06);
+        juce::Image down (juce::Image::RGB, one.getWidth(), one.getHeight(), true);
+        {
+            juce::Graphics g (down);
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.drawImage (two, down.getBounds().toFloat());
+        }
+        EXPECT_LT (meanDifference (down, one), 3.0) << "drawn down, it is the picture at scale 1";
+    }
+    instance->releaseResources();
 }

@@ -54,6 +54,12 @@ fi
 # The session range (0 to 20 s, in superclock ticks of 1/282240000 s), which export renders.
 sed -i 's#<Locations/>#<Locations><Location id="90001" name="session" start="a0" end="a5644800000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>#' \
     "$scratch/session/tavi.ardour"
-ardour7-export -b float -o "$out" "$scratch/session" tavi >"$scratch/export.log" 2>&1
+# Ardour's export now and then never ends on a loaded machine (seen with other sessions running):
+# one more try after two minutes.
+for attempt in 1 2; do
+    timeout 120 ardour7-export -b float -o "$out" "$scratch/session" tavi >"$scratch/export.log" 2>&1
+    [ $? -eq 124 ] || break
+    echo "ardour-render: ardour7-export did not finish in 120 s (attempt $attempt)"
+done
 [ -s "$out" ] || { echo "ardour-render: nothing exported:"; cat "$scratch/export.log"; exit 1; }
 echo "ardour-render: $kind rendered"

@@ -16,8 +16,8 @@ namespace Tavi::Tools
 namespace
 {
     constexpr const char* toolName = "tavi-presets";
-    constexpr const char* factoryPrefix = "factory:";
-    constexpr const char* userPrefix = "user:";
+    constexpr const char* factoryPrefix = PresetManager::factoryKeyPrefix;
+    constexpr const char* userPrefix = PresetManager::userKeyPrefix;
 
     int fail (const juce::String& message, int code = exitFailure) { return Tools::fail (toolName, message, code); }
 
@@ -151,7 +151,7 @@ namespace
             // Off is allowed for a preset that is gone: it clears a favourite left behind.
             if (state == "on" && ! userPresetExists (name))
                 return noSuchPreset (name);
-            key = userPrefix + name;
+            key = PresetManager::userPresetKey (name);
         }
 
         if (! run.processor.presets.setFavourite (key, state == "on"))

@@ -19,7 +19,7 @@ juce::String presetListJson (const PresetManager& presets)
         auto entry = std::make_unique<juce::DynamicObject>();
         entry->setProperty ("name", preset.name);
         entry->setProperty ("file", preset.file.getFullPathName());
-        entry->setProperty ("favourite", presets.isFavourite ("user:" + preset.name));
+        entry->setProperty ("favourite", presets.isFavourite (PresetManager::userPresetKey (preset.name)));
         list.add (juce::var (entry.release()));
     }
 
