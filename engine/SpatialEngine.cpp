@@ -20,6 +20,8 @@ void SpatialEngine::prepare (double newSampleRate)
     motion.setSampleRate (sampleRate);
     crossover.prepare (sampleRate);
     mirror.prepare (sampleRate);
+    binaural.prepare (sampleRate);
+    headModel.prepare (sampleRate);
 
     reset();
 }
@@ -32,6 +34,8 @@ void SpatialEngine::reset() noexcept
     mirror.reset();
     ears.reset();
     motion.reset();
+    binaural.reset();
+    headModel.reset();
     peakHoldL = peakHoldR = 0.0f;
 }
 
@@ -48,6 +52,12 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
     crossover.setCutoff (settings.monoBassHz);
     mirror.setDual (settings.dualMode);
     motion.beginBlock (settings, transport, numSamples);
+
+    // The binaural model needs a set made for this rate; without one the classic model plays.
+    const PreparedHrtf* hrtf = hrtfSets.current();
+    if (hrtf != nullptr && hrtf->getSampleRate() != sampleRate)
+        hrtf = nullptr;
+    headModel.setBinaural (settings.headModel == static_cast<int> (HeadModel::binaural) && hrtf != nullptr);
     const float peakDecay = std::exp (-1.0f / static_cast<float> (sampleRate * peakDecaySeconds));
 
     // getWritePointer marks the buffer as not silent.
@@ -61,9 +71,9 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
         float* r = right != nullptr ? right + start : nullptr;
         switch (mirror.layout())
         {
-            case Layout::single: renderChunk<Layout::single> (left + start, r, n); break;
-            case Layout::dual:   renderChunk<Layout::dual> (left + start, r, n); break;
-            case Layout::fading: renderChunk<Layout::fading> (left + start, r, n); break;
+            case Layout::single: renderChunk<Layout::single> (left + start, r, n, hrtf); break;
+            case Layout::dual:   renderChunk<Layout::dual> (left + start, r, n, hrtf); break;
+            case Layout::fading: renderChunk<Layout::fading> (left + start, r, n, hrtf); break;
         }
         readout.positions.publish (chunk.x, chunk.y, n, sampleRate);
     }
@@ -96,47 +106,17 @@ namespace
     }
 }
 
-// The samples of a chunk run through each stage in turn: controls and motion, the source
-// placement, the crossover, the source lines and ears, the reflections, then the mix and limit.
+// The classic ears: the input written into the source lines and read by the ears.
 template <SpatialEngine::Layout layout>
-void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noexcept
+void SpatialEngine::renderClassicEars (const float* hiL, const float* hiR, int numSamples, bool sourceBStarts) noexcept
 {
-    constexpr bool withSourceB = layout != Layout::single;
-    auto& c = chunk.controls;
-
-    for (int n = 0; n < numSamples; ++n)
-        chunk.inL[n] = sanitised (left[n]);
-    for (int n = 0; n < numSamples; ++n)
-        chunk.inR[n] = right != nullptr ? sanitised (right[n]) : chunk.inL[n];
-
-    controls.fill (c, numSamples);
-    motion.fill (chunk.inL, chunk.inR, c, numSamples, chunk.x, chunk.y);
-    chunk.placement.place<withSourceB> (chunk.x, chunk.y, c, numSamples, renderConstants);
-
-    // Mono bass: the lows centred, the highs on to the source lines.
-    const float* hiL = chunk.inL;
-    const float* hiR = chunk.inR;
-    if (crossover.isOff())
-    {
-        std::fill (chunk.low, chunk.low + numSamples, 0.0f);
-    }
-    else
-    {
-        crossover.process (chunk.inL, chunk.inR, numSamples, chunk.low, chunk.hiL, chunk.hiR);
-        hiL = chunk.hiL;
-        hiR = chunk.hiR;
-    }
-
+    const auto& c = chunk.controls;
     // The source lines and the ears. Their states are copied into locals for the run, so the
     // compiler keeps them in registers across the stores into the lines.
     auto lines = sourceLines.cursor();
     auto earStage = ears;
-    if constexpr (layout == Layout::fading)
-    {
-        if (mirror.linesStartNow())
-            earStage.restartSourceB (chunk.placement);
-        mirror.fill (chunk.mirrorSine, numSamples);
-    }
+    if (layout == Layout::fading && sourceBStarts)
+        earStage.restartSourceB (chunk.placement);
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -169,6 +149,75 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
     }
     sourceLines.finish (lines);
     ears = earStage;
+}
+
+// The samples of a chunk run through each stage in turn: controls and motion, the source
+// placement, the crossover, the source lines and ears, the reflections, then the mix and limit.
+template <SpatialEngine::Layout layout>
+void SpatialEngine::renderChunk (float* left, float* right, int numSamples, const PreparedHrtf* hrtf) noexcept
+{
+    constexpr bool withSourceB = layout != Layout::single;
+    auto& c = chunk.controls;
+
+    for (int n = 0; n < numSamples; ++n)
+        chunk.inL[n] = sanitised (left[n]);
+    for (int n = 0; n < numSamples; ++n)
+        chunk.inR[n] = right != nullptr ? sanitised (right[n]) : chunk.inL[n];
+
+    controls.fill (c, numSamples);
+    motion.fill (chunk.inL, chunk.inR, c, numSamples, chunk.x, chunk.y);
+    chunk.placement.place<withSourceB> (chunk.x, chunk.y, c, numSamples, renderConstants);
+
+    // Mono bass: the lows centred, the highs on to the source lines.
+    const float* hiL = chunk.inL;
+    const float* hiR = chunk.inR;
+    if (crossover.isOff())
+    {
+        std::fill (chunk.low, chunk.low + numSamples, 0.0f);
+    }
+    else
+    {
+        crossover.process (chunk.inL, chunk.inR, numSamples, chunk.low, chunk.hiL, chunk.hiR);
+        hiL = chunk.hiL;
+        hiR = chunk.hiR;
+    }
+
+    bool sourceBStarts = false;
+    if constexpr (layout == Layout::fading)
+    {
+        sourceBStarts = mirror.linesStartNow();
+        mirror.fill (chunk.mirrorSine, numSamples);
+    }
+
+    // The head models: the classic ears, the binaural one, or both while one takes over.
+    const auto models = headModel.beginChunk();
+    if (models.classic)
+    {
+        if (models.classicStarts)
+        {
+            sourceLines.clear();
+            ears.reset();
+        }
+        renderClassicEars<layout> (hiL, hiR, numSamples, sourceBStarts);
+    }
+    if (models.binaural)
+    {
+        if (models.binauralStarts)
+            binaural.reset();
+        auto* out = models.fading ? chunk.binauralEars : chunk.ears;
+        if (hrtf != nullptr)
+            binaural.render<layout> (*hrtf, hiL, hiR, chunk.x, chunk.y, c, chunk.placement, chunk.mirrorSine, sourceBStarts,
+                                     numSamples, out);
+        else
+            std::fill (&out[0][0], &out[0][0] + 4 * numSamples, 0.0f); // the set went away while fading out
+    }
+    if (models.fading)
+    {
+        headModel.fill (chunk.classicGain, chunk.binauralGain, numSamples);
+        for (int n = 0; n < numSamples; ++n)
+            for (int ear = 0; ear < 4; ++ear)
+                chunk.ears[n][ear] = chunk.ears[n][ear] * chunk.classicGain[n] + chunk.binauralEars[n][ear] * chunk.binauralGain[n];
+    }
 
     for (int n = 0; n < numSamples; ++n)
     {

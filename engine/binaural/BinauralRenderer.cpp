@@ -79,8 +79,7 @@ void BinauralRenderer::prepare (double newSampleRate)
     while (historySize <= capacity)
         historySize *= 2;
     historyMask = historySize - 1;
-    historyLeft.assign (2 * static_cast<size_t> (historySize), 0.0f);
-    historyRight.assign (historyLeft.size(), 0.0f);
+    history.assign (2 * static_cast<size_t> (historySize), 0.0f);
 
     responseStore.assign (4 * static_cast<size_t> (capacity), 0.0f);
     current[0] = responseStore.data();
@@ -94,8 +93,7 @@ void BinauralRenderer::prepare (double newSampleRate)
 
 void BinauralRenderer::reset() noexcept
 {
-    std::fill (historyLeft.begin(), historyLeft.end(), 0.0f);
-    std::fill (historyRight.begin(), historyRight.end(), 0.0f);
+    std::fill (history.begin(), history.end(), 0.0f);
     writeIndex = 0;
     hasResponse = fading = false;
     untilUpdate = fadeDone = 0;
@@ -105,9 +103,8 @@ void BinauralRenderer::reset() noexcept
     hasDelay = false;
 }
 
-void BinauralRenderer::process (const PreparedHrtf& set, const float* earLeft, const float* earRight,
-                                const float* x, const float* y, const float* depth,
-                                float* outLeft, float* outRight, int numSamples) noexcept
+void BinauralRenderer::process (const PreparedHrtf& set, const float* input, const float* x, const float* y,
+                                const float* depth, float* outLeft, float* outRight, int numSamples) noexcept
 {
     if (set.getLength() > capacity)
     {
@@ -125,9 +122,9 @@ void BinauralRenderer::process (const PreparedHrtf& set, const float* earLeft, c
         }
         const int run = std::min (untilUpdate, numSamples - n);
         if (fading)
-            renderRun<true> (earLeft + n, earRight + n, outLeft + n, outRight + n, run);
+            renderRun<true> (input + n, outLeft + n, outRight + n, run);
         else
-            renderRun<false> (earLeft + n, earRight + n, outLeft + n, outRight + n, run);
+            renderRun<false> (input + n, outLeft + n, outRight + n, run);
         untilUpdate -= run;
         n += run;
     }
@@ -182,25 +179,21 @@ void BinauralRenderer::writeResponse (const PreparedHrtf& set, const Cue& c, int
 
 // The run's loop, inlined into the version for each kind of dot product.
 template <bool fadingRun, typename Dot>
-[[gnu::always_inline]] inline void BinauralRenderer::runWith (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+[[gnu::always_inline]] inline void BinauralRenderer::runWith (const float* input, float* outLeft, float* outRight, int numSamples) noexcept
 {
     const int length = roundUpTo16 (fadingRun ? std::max (currentLength, previousLength) : currentLength);
     const float* currentL = current[0] + capacity - length;
     const float* currentR = current[1] + capacity - length;
     const float* previousL = previous[0] + capacity - length;
     const float* previousR = previous[1] + capacity - length;
-    float* histL = historyLeft.data();
-    float* histR = historyRight.data();
+    float* hist = history.data();
     int w = writeIndex;
 
-    auto write = [&] (int at, int n) {
-        histL[at] = histL[at + historySize] = earLeft[n];
-        histR[at] = histR[at + historySize] = earRight[n];
-    };
+    auto write = [&] (int at, int n) { hist[at] = hist[at + historySize] = input[n]; };
 
     // Two samples at a time: both written first (the history is longer than any response),
-    // so each response load serves both. A last odd sample takes the same sums and drops
-    // the second, so the result does not depend on where blocks end.
+    // so each load serves both. A last odd sample takes the same sums and drops the second,
+    // so the result does not depend on where blocks end.
     for (int n = 0; n < numSamples; n += 2)
     {
         const bool pair = n + 1 < numSamples;
@@ -208,32 +201,30 @@ template <bool fadingRun, typename Dot>
         write (w, n);
         if (pair)
             write (next, n + 1);
-        const int start = (w - length + 1) & historyMask;
+        const float* stretch = hist + ((w - length + 1) & historyMask);
 
         if constexpr (fadingRun)
         {
-            const auto l = Dot::twoTwice (previousL, currentL, histL + start, length);
-            const auto r = Dot::twoTwice (previousR, currentR, histR + start, length);
+            const auto s = Dot::fourTwice (previousL, previousR, currentL, currentR, stretch, length);
             const float g0 = static_cast<float> (++fadeDone) * fadeStep;
-            outLeft[n] = l.now.a + g0 * (l.now.b - l.now.a);
-            outRight[n] = r.now.a + g0 * (r.now.b - r.now.a);
+            outLeft[n] = s.previous.now.a + g0 * (s.current.now.a - s.previous.now.a);
+            outRight[n] = s.previous.now.b + g0 * (s.current.now.b - s.previous.now.b);
             if (pair)
             {
                 const float g1 = static_cast<float> (++fadeDone) * fadeStep;
-                outLeft[n + 1] = l.next.a + g1 * (l.next.b - l.next.a);
-                outRight[n + 1] = r.next.a + g1 * (r.next.b - r.next.a);
+                outLeft[n + 1] = s.previous.next.a + g1 * (s.current.next.a - s.previous.next.a);
+                outRight[n + 1] = s.previous.next.b + g1 * (s.current.next.b - s.previous.next.b);
             }
         }
         else
         {
-            const auto l = Dot::oneTwice (currentL, histL + start, length);
-            const auto r = Dot::oneTwice (currentR, histR + start, length);
-            outLeft[n] = l.a;
-            outRight[n] = r.a;
+            const auto s = Dot::twoTwice (currentL, currentR, stretch, length);
+            outLeft[n] = s.now.a;
+            outRight[n] = s.now.b;
             if (pair)
             {
-                outLeft[n + 1] = l.b;
-                outRight[n + 1] = r.b;
+                outLeft[n + 1] = s.next.a;
+                outRight[n + 1] = s.next.b;
             }
         }
         w = pair ? (next + 1) & historyMask : next;
@@ -242,23 +233,23 @@ template <bool fadingRun, typename Dot>
 }
 
 template <bool fadingRun>
-void BinauralRenderer::renderRun (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+void BinauralRenderer::renderRun (const float* input, float* outLeft, float* outRight, int numSamples) noexcept
 {
 #if TAVI_RESPONSE_DOT_AVX2
     if (useAvx2)
     {
-        renderRunAvx2<fadingRun> (earLeft, earRight, outLeft, outRight, numSamples);
+        renderRunAvx2<fadingRun> (input, outLeft, outRight, numSamples);
         return;
     }
 #endif
-    runWith<fadingRun, ResponseDot::FourLanes> (earLeft, earRight, outLeft, outRight, numSamples);
+    runWith<fadingRun, ResponseDot::FourLanes> (input, outLeft, outRight, numSamples);
 }
 
 #if TAVI_RESPONSE_DOT_AVX2
 template <bool fadingRun>
-__attribute__ ((target ("avx2,fma"))) void BinauralRenderer::renderRunAvx2 (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+__attribute__ ((target ("avx2,fma"))) void BinauralRenderer::renderRunAvx2 (const float* input, float* outLeft, float* outRight, int numSamples) noexcept
 {
-    runWith<fadingRun, ResponseDot::EightLanes> (earLeft, earRight, outLeft, outRight, numSamples);
+    runWith<fadingRun, ResponseDot::EightLanes> (input, outLeft, outRight, numSamples);
 }
 #endif
 

@@ -16,8 +16,9 @@ namespace Tavi
 // (PreparedHrtf::getFlatGain); near the centre of the field the cues fade out, so a
 // source crossing it does not jump from front to back.
 //
-// The interaural delay is not applied here: the caller reads each ear's input from its
-// delay line with fillInterauralDelays() added, then passes the two ear signals to process().
+// Both ears convolve the one input of the source, so they share its history. The interaural
+// delay is not applied here: the caller writes the two ear signals into delay lines and
+// reads each with fillInterauralDelays() added.
 class BinauralRenderer
 {
 public:
@@ -47,8 +48,7 @@ public:
 
     // The same for a run of samples, on the schedule of the responses: worked out at each
     // update and ramped linearly to it over the interval before (so it trails the source by
-    // one interval), which costs a fraction of a per-sample look-up. Call it for the samples
-    // before process() renders them.
+    // one interval), which costs a fraction of a per-sample look-up.
     void fillInterauralDelays (const PreparedHrtf& set, const float* x, const float* y, const float* depth,
                                float* left, float* right, int numSamples) noexcept;
 
@@ -58,11 +58,10 @@ public:
     // Clears the input history; the next update takes its responses without a fade.
     void reset() noexcept;
 
-    // Renders numSamples of one source: earLeft and earRight are the ear inputs, x, y and
-    // depth the source's position and depth per sample (read at each update). `set` must be
-    // prepared at this renderer's rate; switching to another set cross-fades like a move.
-    void process (const PreparedHrtf& set, const float* earLeft, const float* earRight,
-                  const float* x, const float* y, const float* depth,
+    // Renders numSamples of one source: `input` is its signal, x, y and depth its position
+    // and depth per sample (read at each update). `set` must be prepared at this renderer's
+    // rate; switching to another set cross-fades like a move.
+    void process (const PreparedHrtf& set, const float* input, const float* x, const float* y, const float* depth,
                   float* outLeft, float* outRight, int numSamples) noexcept;
 
     int getUpdateInterval() const noexcept { return updateInterval; }
@@ -72,19 +71,19 @@ private:
     void writeResponse (const PreparedHrtf& set, const Cue& cue, int ear) noexcept;
 
     template <bool fading>
-    void renderRun (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    void renderRun (const float* input, float* outLeft, float* outRight, int numSamples) noexcept;
     template <bool fading>
-    void renderRunAvx2 (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    void renderRunAvx2 (const float* input, float* outLeft, float* outRight, int numSamples) noexcept;
     template <bool fading, typename Dot>
-    void runWith (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    void runWith (const float* input, float* outLeft, float* outRight, int numSamples) noexcept;
 
     double sampleRate = 0.0;
     int capacity = 0, updateInterval = 1;
     bool useAvx2 = false; // eight-lane dot products, when the processor has them
 
-    // Each ear's input history, stored twice in a row so any stretch of it is contiguous, and
+    // The input history, stored twice in a row so any stretch of it is contiguous, and
     // longer than any response.
-    std::vector<float> historyLeft, historyRight;
+    std::vector<float> history;
     int historySize = 0, historyMask = 0, writeIndex = 0;
 
     // Reversed responses, right-aligned in `capacity` taps with zeros before: the current

@@ -12,9 +12,9 @@
 namespace Tavi::ResponseDot
 {
 
-// The renderer's vector kernels. Dot products of reversed responses with two neighbouring
-// stretches of input history at once (lengths are multiples of 16), so each load serves two
-// products, with several accumulators: the sums are latency-bound otherwise. And the blend
+// The renderer's vector kernels. Dot products of reversed responses (both ears', which share
+// one input history) with two neighbouring stretches of that history at once (lengths are
+// multiples of 16), so each load serves several products, with several accumulators: the sums are latency-bound otherwise. And the blend
 // of four responses into one. Two versions: four
 // lanes (SSE2, or plain loops elsewhere) and eight lanes with fused multiply-adds for
 // processors that have AVX2 (chosen at run time, see hasAvx2).
@@ -39,22 +39,7 @@ struct FourLanes
         return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
     }
 
-    // One response at two neighbouring stretches, each response load used twice.
-    static Pair oneTwice (const float* response, const float* history, int length) noexcept
-    {
-        using Lanes::Float4;
-        auto a0 = Float4::fill (0.0f), a1 = a0, b0 = a0, b1 = a0;
-        for (int i = 0; i < length; i += 8)
-        {
-            const auto r0 = Float4::load (response + i), r1 = Float4::load (response + i + 4);
-            a0 = a0 + r0 * Float4::load (history + i);
-            a1 = a1 + r1 * Float4::load (history + i + 4);
-            b0 = b0 + r0 * Float4::load (history + i + 1);
-            b1 = b1 + r1 * Float4::load (history + i + 5);
-        }
-        return { horizontalSum (a0 + a1), horizontalSum (b0 + b1) };
-    }
-
+    // Two responses (an ear each) at two neighbouring stretches.
     static Quad twoTwice (const float* responseA, const float* responseB, const float* history, int length) noexcept
     {
         using Lanes::Float4;
@@ -69,6 +54,21 @@ struct FourLanes
             d0 = d0 + rb * x1;
         }
         return { { horizontalSum (a0), horizontalSum (b0) }, { horizontalSum (c0), horizontalSum (d0) } };
+    }
+
+    // Four responses, each at two neighbouring stretches of history: both ears' previous and
+    // current responses of a cross-fade, each history load serving all four.
+    struct Octet
+    {
+        Quad previous, current;
+    };
+
+    static Octet fourTwice (const float* previousL, const float* previousR, const float* currentL, const float* currentR,
+                            const float* history, int length) noexcept
+    {
+        const auto p = twoTwice (previousL, previousR, history, length);
+        const auto c = twoTwice (currentL, currentR, history, length);
+        return { p, c };
     }
 
     // out = the sum of four responses with their gains (lengths are multiples of 8).
@@ -93,20 +93,6 @@ struct EightLanes
         return _mm_cvtss_f32 (_mm_add_ss (t, _mm_shuffle_ps (t, t, 1)));
     }
 
-    __attribute__ ((target ("avx2,fma"))) static Pair oneTwice (const float* response, const float* history, int length) noexcept
-    {
-        __m256 a0 = _mm256_setzero_ps(), a1 = a0, b0 = a0, b1 = a0;
-        for (int i = 0; i < length; i += 16)
-        {
-            const __m256 r0 = _mm256_loadu_ps (response + i), r1 = _mm256_loadu_ps (response + i + 8);
-            a0 = _mm256_fmadd_ps (r0, _mm256_loadu_ps (history + i), a0);
-            a1 = _mm256_fmadd_ps (r1, _mm256_loadu_ps (history + i + 8), a1);
-            b0 = _mm256_fmadd_ps (r0, _mm256_loadu_ps (history + i + 1), b0);
-            b1 = _mm256_fmadd_ps (r1, _mm256_loadu_ps (history + i + 9), b1);
-        }
-        return { horizontalSum (_mm256_add_ps (a0, a1)), horizontalSum (_mm256_add_ps (b0, b1)) };
-    }
-
     __attribute__ ((target ("avx2,fma"))) static Quad twoTwice (const float* responseA, const float* responseB, const float* history, int length) noexcept
     {
         __m256 a0 = _mm256_setzero_ps(), b0 = a0, c0 = a0, d0 = a0;
@@ -120,6 +106,31 @@ struct EightLanes
             d0 = _mm256_fmadd_ps (rb, x1, d0);
         }
         return { { horizontalSum (a0), horizontalSum (b0) }, { horizontalSum (c0), horizontalSum (d0) } };
+    }
+
+    using Octet = FourLanes::Octet;
+
+    __attribute__ ((target ("avx2,fma"))) static Octet fourTwice (const float* previousL, const float* previousR,
+                                                                   const float* currentL, const float* currentR,
+                                                                   const float* history, int length) noexcept
+    {
+        __m256 pl0 = _mm256_setzero_ps(), pr0 = pl0, cl0 = pl0, cr0 = pl0, pl1 = pl0, pr1 = pl0, cl1 = pl0, cr1 = pl0;
+        for (int i = 0; i < length; i += 8)
+        {
+            const __m256 x0 = _mm256_loadu_ps (history + i), x1 = _mm256_loadu_ps (history + i + 1);
+            const __m256 a = _mm256_loadu_ps (previousL + i), b = _mm256_loadu_ps (previousR + i);
+            const __m256 c = _mm256_loadu_ps (currentL + i), d = _mm256_loadu_ps (currentR + i);
+            pl0 = _mm256_fmadd_ps (a, x0, pl0);
+            pr0 = _mm256_fmadd_ps (b, x0, pr0);
+            cl0 = _mm256_fmadd_ps (c, x0, cl0);
+            cr0 = _mm256_fmadd_ps (d, x0, cr0);
+            pl1 = _mm256_fmadd_ps (a, x1, pl1);
+            pr1 = _mm256_fmadd_ps (b, x1, pr1);
+            cl1 = _mm256_fmadd_ps (c, x1, cl1);
+            cr1 = _mm256_fmadd_ps (d, x1, cr1);
+        }
+        return { { { horizontalSum (pl0), horizontalSum (pr0) }, { horizontalSum (pl1), horizontalSum (pr1) } },
+                 { { horizontalSum (cl0), horizontalSum (cr0) }, { horizontalSum (cl1), horizontalSum (cr1) } } };
     }
 
     __attribute__ ((target ("avx2,fma"))) static void blend (float* out, const float* const (&responses)[4], const float (&gains)[4], int length) noexcept

@@ -36,7 +36,7 @@ struct AudioSide
             return 0.0f;
         std::fill (std::begin (xs), std::end (xs), x);
         std::fill (std::begin (ys), std::end (ys), y);
-        renderer.process (*set, in, in, xs, ys, depth, outL, outR, blockSize);
+        renderer.process (*set, in, xs, ys, depth, outL, outR, blockSize);
         float peak = 0.0f;
         for (const float v : outR)
             peak = std::max (peak, std::abs (v));
@@ -151,7 +151,7 @@ TEST (BinauralSwap, ASetLongerThanTheRendererWasPreparedForIsSilent)
     std::fill (std::begin (in), std::end (in), 1.0f);
     std::fill (std::begin (pos), std::end (pos), 0.5f);
     std::fill (std::begin (depth), std::end (depth), 1.0f);
-    renderer.process (*set, in, in, pos, pos, depth, outL, outR, 64);
+    renderer.process (*set, in, pos, pos, depth, outL, outR, 64);
     for (int n = 0; n < 64; ++n)
         ASSERT_EQ (outL[n] + outR[n], 0.0f);
 }
