@@ -1,6 +1,7 @@
 #include "engine/binaural/BinauralPath.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Tavi
 {
@@ -16,6 +17,7 @@ void BinauralPath::prepare (double sampleRate)
 
 void BinauralPath::reset() noexcept
 {
+    earGain = 0.0f;
     lines.clear();
     earStage.reset();
     sourceA.reset();
@@ -43,8 +45,7 @@ void BinauralPath::render (const PreparedHrtf& set, const float* hiL, const floa
             signalA[n] = mid + (hiL[n] - mid) * (mirrorSine[n] * mirrorSine[n]);
     }
 
-    sourceA.fillInterauralDelays (set, x, y, depth, itdAL, itdAR, numSamples);
-    sourceA.process (set, signalA, x, y, depth, earAL, earAR, numSamples);
+    sourceA.process (set, signalA, x, y, depth, earAL, earAR, itdAL, itdAR, numSamples);
     if constexpr (withSourceB)
     {
         for (int n = 0; n < numSamples; ++n)
@@ -54,27 +55,37 @@ void BinauralPath::render (const PreparedHrtf& set, const float* hiL, const floa
         }
         if (layout == Layout::fading && sourceBStarts)
             sourceB.reset();
-        sourceB.fillInterauralDelays (set, bx, by, depth, itdBL, itdBR, numSamples);
-        sourceB.process (set, hiR, bx, by, depth, earBL, earBR, numSamples);
+        sourceB.process (set, hiR, bx, by, depth, earBL, earBR, itdBL, itdBR, numSamples);
     }
 
     // The ears' placement: the interaural delays, no shadow and no pan (a flat pair as loud
     // as the classic ears at the front), the classic distance delay, colour and level.
     const float gain = 0.70710678f / set.getFlatGain();
-    for (int n = 0; n < numSamples; ++n)
+    if (gain != earGain)
     {
-        earPlacement.itd[n][0] = itdAL[n];
-        earPlacement.itd[n][1] = itdAR[n];
-        earPlacement.itd[n][2] = withSourceB ? itdBL[n] : itdAL[n];
-        earPlacement.itd[n][3] = withSourceB ? itdBR[n] : itdAR[n];
-        earPlacement.distance[n] = placement.distance[n];
-        for (int ear = 0; ear < 4; ++ear)
-        {
-            earPlacement.gain[n][ear] = gain;
-            earPlacement.shadowPole[n][ear] = 0.0f;
-            earPlacement.distancePole[n][ear] = placement.distancePole[n][ear];
-            earPlacement.level[n][ear] = placement.level[n][ear];
-        }
+        earGain = gain;
+        for (int n = 0; n < capacity; ++n)
+            for (int ear = 0; ear < 4; ++ear)
+            {
+                earPlacement.gain[n][ear] = gain;
+                earPlacement.shadowPole[n][ear] = 0.0f;
+            }
+    }
+    const auto bytes = sizeof (float) * 4 * static_cast<size_t> (numSamples);
+    std::memcpy (earPlacement.distancePole, placement.distancePole, bytes);
+    std::memcpy (earPlacement.level, placement.level, bytes);
+    std::memcpy (earPlacement.distance, placement.distance, sizeof (float) * static_cast<size_t> (numSamples));
+    const float* upperL = withSourceB ? itdBL : itdAL;
+    const float* upperR = withSourceB ? itdBR : itdAR;
+    for (int n = 0; n < numSamples; n += 4)
+    {
+        using Lanes::Float4;
+        auto al = Float4::load (itdAL + n), ar = Float4::load (itdAR + n), bl = Float4::load (upperL + n), br = Float4::load (upperR + n);
+        Float4::transpose (al, ar, bl, br);
+        al.store (earPlacement.itd[n]);
+        ar.store (earPlacement.itd[n + 1]);
+        bl.store (earPlacement.itd[n + 2]);
+        br.store (earPlacement.itd[n + 3]);
     }
     if (layout == Layout::fading && sourceBStarts)
         earStage.restartSourceB (earPlacement);

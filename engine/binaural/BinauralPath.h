@@ -42,6 +42,7 @@ private:
     BinauralRenderer sourceA, sourceB;
 
     PlacementBlock earPlacement {};
+    float earGain = 0.0f; // of earPlacement's constant lanes
     alignas (16) float signalA[capacity] {}, signalB[capacity] {}, bx[capacity] {}, by[capacity] {};
     alignas (16) float earAL[capacity] {}, earAR[capacity] {}, earBL[capacity] {}, earBR[capacity] {};
     alignas (16) float itdAL[capacity] {}, itdAR[capacity] {}, itdBL[capacity] {}, itdBR[capacity] {};

@@ -23,47 +23,29 @@ BinauralRenderer::Cue BinauralRenderer::cueAt (const PreparedHrtf& set, float x,
     y = finiteOrZero (y);
     const float r = std::sqrt (x * x + y * y);
     const float amount = std::clamp (finiteOrZero (depth), 0.0f, 1.0f) * std::min (1.0f, r / centreRadius);
-    return { set.blendAt (fieldAzimuth (x, y)), amount };
+    const float azimuth = fieldAzimuth (x, y);
+    return { set.blendAt (azimuth), amount, azimuth };
 }
 
-bool BinauralRenderer::Cue::operator== (const Cue& other) const noexcept
+bool BinauralRenderer::Cue::isCloseTo (const Cue& other) const noexcept
 {
+    float turn = std::abs (azimuth - other.azimuth);
+    turn = std::min (turn, 360.0f - turn);
+    return turn < keptDegrees && std::abs (amount - other.amount) < keptAmount;
+}
+
+float BinauralRenderer::interauralDelayOf (const PreparedHrtf& set, const Cue& c) noexcept
+{
+    float itd = 0.0f;
     for (int i = 0; i < 4; ++i)
-        if (blend.direction[i] != other.blend.direction[i] || blend.weight[i] != other.blend.weight[i])
-            return false;
-    return amount == other.amount;
+        itd += c.blend.weight[i] * set.interauralDelay (c.blend.direction[i]);
+    return itd * c.amount;
 }
 
 BinauralRenderer::EarDelays BinauralRenderer::interauralDelays (const PreparedHrtf& set, float x, float y, float depth) noexcept
 {
-    const auto c = cueAt (set, x, y, depth);
-    float itd = 0.0f;
-    for (int i = 0; i < 4; ++i)
-        itd += c.blend.weight[i] * set.interauralDelay (c.blend.direction[i]);
-    itd *= c.amount;
+    const float itd = interauralDelayOf (set, cueAt (set, x, y, depth));
     return { std::max (0.0f, itd), std::max (0.0f, -itd) };
-}
-
-void BinauralRenderer::fillInterauralDelays (const PreparedHrtf& set, const float* x, const float* y, const float* depth,
-                                             float* left, float* right, int numSamples) noexcept
-{
-    for (int n = 0; n < numSamples; ++n)
-    {
-        if (delayUntilUpdate == 0)
-        {
-            const auto ears = interauralDelays (set, x[n], y[n], depth[n]);
-            const float target = ears.left - ears.right;
-            if (! hasDelay)
-                delay = target;
-            delayStep = (target - delay) / static_cast<float> (updateInterval);
-            delayUntilUpdate = updateInterval;
-            hasDelay = true;
-        }
-        delay += delayStep;
-        --delayUntilUpdate;
-        left[n] = std::max (0.0f, delay);
-        right[n] = std::max (0.0f, -delay);
-    }
 }
 
 void BinauralRenderer::prepare (double newSampleRate)
@@ -99,17 +81,18 @@ void BinauralRenderer::reset() noexcept
     untilUpdate = fadeDone = 0;
     cueSet = 0;
     delay = delayStep = 0.0f;
-    delayUntilUpdate = 0;
-    hasDelay = false;
 }
 
 void BinauralRenderer::process (const PreparedHrtf& set, const float* input, const float* x, const float* y,
-                                const float* depth, float* outLeft, float* outRight, int numSamples) noexcept
+                                const float* depth, float* outLeft, float* outRight, float* delayLeft, float* delayRight,
+                                int numSamples) noexcept
 {
     if (set.getLength() > capacity)
     {
         std::fill (outLeft, outLeft + numSamples, 0.0f);
         std::fill (outRight, outRight + numSamples, 0.0f);
+        std::fill (delayLeft, delayLeft + numSamples, 0.0f);
+        std::fill (delayRight, delayRight + numSamples, 0.0f);
         return;
     }
 
@@ -121,6 +104,12 @@ void BinauralRenderer::process (const PreparedHrtf& set, const float* input, con
             untilUpdate = updateInterval;
         }
         const int run = std::min (untilUpdate, numSamples - n);
+        for (int i = n; i < n + run; ++i)
+        {
+            delay += delayStep;
+            delayLeft[i] = std::max (0.0f, delay);
+            delayRight[i] = std::max (0.0f, -delay);
+        }
         if (fading)
             renderRun<true> (input + n, outLeft + n, outRight + n, run);
         else
@@ -133,7 +122,11 @@ void BinauralRenderer::process (const PreparedHrtf& set, const float* input, con
 void BinauralRenderer::update (const PreparedHrtf& set, float x, float y, float depth) noexcept
 {
     const auto next = cueAt (set, x, y, depth);
-    if (hasResponse && set.getSerial() == cueSet && next == cue)
+    const float target = interauralDelayOf (set, next);
+    if (! hasResponse)
+        delay = target;
+    delayStep = (target - delay) / static_cast<float> (updateInterval);
+    if (hasResponse && set.getSerial() == cueSet && next.isCloseTo (cue))
     {
         fading = false;
         return;

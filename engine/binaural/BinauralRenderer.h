@@ -17,13 +17,20 @@ namespace Tavi
 // source crossing it does not jump from front to back.
 //
 // Both ears convolve the one input of the source, so they share its history. The interaural
-// delay is not applied here: the caller writes the two ear signals into delay lines and
-// reads each with fillInterauralDelays() added.
+// delay is not applied here: process() gives it per ear beside the ear signals, and the
+// caller writes those into delay lines and reads each at its delay.
 class BinauralRenderer
 {
 public:
     static constexpr float centreRadius = 0.2f;          // cues fade in from the centre to here
     static constexpr double updateSeconds = 0.00025;
+
+    // An update keeps the responses in use (and costs one convolution per ear, not two)
+    // while the source has moved less than this since they were made: a fiftieth of the grid
+    // of most measured sets, far below what a listener tells apart, and less than a 2 Hz
+    // orbit moves in one update (which fades at every update). The interaural delay follows
+    // at every update all the same.
+    static constexpr float keptDegrees = 0.1f, keptAmount = 0.002f;
 
     // The direction cue of a position: the measured directions blended for it and how much
     // of the measured responses (rather than the flat pair) is heard.
@@ -31,8 +38,10 @@ public:
     {
         PreparedHrtf::Blend blend {};
         float amount = 0.0f;
+        float azimuth = 0.0f;
 
-        bool operator== (const Cue& other) const noexcept;
+        // Near enough that the responses made for one serve the other.
+        bool isCloseTo (const Cue& other) const noexcept;
     };
 
     static Cue cueAt (const PreparedHrtf& set, float x, float y, float depth) noexcept;
@@ -45,12 +54,7 @@ public:
     };
 
     static EarDelays interauralDelays (const PreparedHrtf& set, float x, float y, float depth) noexcept;
-
-    // The same for a run of samples, on the schedule of the responses: worked out at each
-    // update and ramped linearly to it over the interval before (so it trails the source by
-    // one interval), which costs a fraction of a per-sample look-up.
-    void fillInterauralDelays (const PreparedHrtf& set, const float* x, const float* y, const float* depth,
-                               float* left, float* right, int numSamples) noexcept;
+    static float interauralDelayOf (const PreparedHrtf& set, const Cue& cue) noexcept; // > 0: the left ear later
 
     // Sizes the histories and responses for sets prepared at this rate; allocates. Resets.
     void prepare (double sampleRate);
@@ -60,9 +64,12 @@ public:
 
     // Renders numSamples of one source: `input` is its signal, x, y and depth its position
     // and depth per sample (read at each update). `set` must be prepared at this renderer's
-    // rate; switching to another set cross-fades like a move.
+    // rate; switching to another set cross-fades like a move. The ears' interaural delays
+    // (EarDelays, in samples) go to delayLeft and delayRight on the schedule of the responses:
+    // worked out at each update from the same cue and ramped linearly to it over the
+    // interval after (so they trail the source by one interval, as the responses do).
     void process (const PreparedHrtf& set, const float* input, const float* x, const float* y, const float* depth,
-                  float* outLeft, float* outRight, int numSamples) noexcept;
+                  float* outLeft, float* outRight, float* delayLeft, float* delayRight, int numSamples) noexcept;
 
     int getUpdateInterval() const noexcept { return updateInterval; }
 
@@ -93,10 +100,8 @@ private:
     float* previous[2] {};
     int currentLength = 0, previousLength = 0;
 
-    // The interaural delay (> 0: left ear later) and its step per sample towards the next update.
+    // The interaural delay (> 0: left ear later) and its step per sample towards the last update's.
     float delay = 0.0f, delayStep = 0.0f;
-    int delayUntilUpdate = 0;
-    bool hasDelay = false;
 
     Cue cue;
     unsigned long long cueSet = 0; // serial of the set the current responses come from

@@ -128,10 +128,9 @@ struct BinauralRig
         for (size_t start = 0; start < total; start += static_cast<size_t> (blockSize))
         {
             const int n = static_cast<int> (std::min (static_cast<size_t> (blockSize), total - start));
-            renderer.fillInterauralDelays (*prepared, xs.data() + start, ys.data() + start, depths.data() + start,
-                                           out.delayLeft.data() + start, out.delayRight.data() + start, n);
             renderer.process (*prepared, input.data() + start, xs.data() + start, ys.data() + start,
-                              depths.data() + start, out.left.data() + start, out.right.data() + start, n);
+                              depths.data() + start, out.left.data() + start, out.right.data() + start,
+                              out.delayLeft.data() + start, out.delayRight.data() + start, n);
         }
         return out;
     }
