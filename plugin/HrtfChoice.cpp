@@ -68,9 +68,10 @@ void HrtfChoice::restore (const juce::String& path)
     const juce::ScopedLock sl (lock);
     set = HrtfSetLoader::builtIn();
     userPath = path;
-    notice = (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile() ? "The saved HRTF file cannot be used ("
-                                                                                     + error + "): "
-                                                                                   : "The saved HRTF file " + path + " is missing: ")
+    const auto name = juce::File::isAbsolutePath (path) ? juce::File (path).getFileName() : path;
+    notice = (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile()
+                  ? "The saved HRTF file " + name + " cannot be used (" + error + "): "
+                  : "The saved HRTF file " + name + " is missing: ")
            + "the built-in set plays.";
     publishLocked();
 }
