@@ -580,7 +580,7 @@ juce::PopupMenu TaviAudioProcessorEditor::createInfoMenu() const
     menu.addSeparator();
     menu.addItem (loadHrtfItem, juce::String::fromUTF8 ("Load HRTF (SOFA)\xe2\x80\xa6"));
     if (processor.hrtf.getUserPath().isNotEmpty())
-        menu.addItem (builtInHrtfItem, "Use the Built-in HRTF (" + processor.hrtf.getSetName() + ")", true, false);
+        menu.addItem (builtInHrtfItem, "Use the Built-in HRTF (KEMAR)");
 
     menu.addSeparator();
     menu.addSectionHeader ("MORE FROM TOBREL AUDIO");
@@ -774,17 +774,26 @@ void TaviAudioProcessorEditor::resized()
     toggleRowBounds = { 14, knobRowBounds.getY() - 10 - scaled (48), w - 28, scaled (48) };
     radar.setBounds (14, 64, w - 28, juce::jmax (180, toggleRowBounds.getY() - 10 - 64));
 
+    // The switches take the width their longest label needs, the mode buttons share the rest.
+    const std::array<std::pair<juce::TextButton*, int>, 5> switches { { { &syncButton, 38 }, { &dualButton, 48 },
+                                                                        { &directionButton, 34 }, { &reactButton, 42 },
+                                                                        { &headModelButton, 64 } } };
+    int switchesWidth = 5 * ((int) switches.size() - 1);
+    for (const auto& sw : switches)
+        switchesWidth += sw.second;
     const int iw = juce::jmax (0, (w - 28) - 20);
-    const int sg = juce::jmin (iw, 311);
+    const int sg = juce::jmin (iw, switchesWidth);
     const int mg = iw - sg;
     const int bw = (mg - juce::jmin (mg, 12) - 25) / 6;
     const int rowY = toggleRowBounds.getY() + scaled (9), rowH = scaled (30);
     for (int i = 0; i < numModes; ++i)
         modeButtons[(size_t) i].setBounds (24 + i * (bw + 5), rowY, bw, rowH);
-    const int sw = (sg - 20) / 5;
-    int k = 0;
-    for (auto* b : { &syncButton, &dualButton, &directionButton, &reactButton, &headModelButton })
-        b->setBounds (14 + mg + 10 + (k++) * (sw + 5), rowY, sw, rowH);
+    int switchX = 14 + mg + 10;
+    for (const auto& [button, width] : switches)
+    {
+        button->setBounds (switchX, rowY, width, rowH);
+        switchX += width + 5;
+    }
 
     const int kw = juce::jmax (0, (w - 28) - 24) / 7;
     const int knobY = knobRowBounds.getY() + scaled (9), knobH = scaled (106);

@@ -21,12 +21,12 @@ namespace
     juce::String caption (const juce::Font& font, float room, bool binaural)
     {
         const auto dot = juce::String::fromUTF8 ("  \xc2\xb7  ");
-        const auto field = juce::String (binaural ? "BINAURAL" : "CLASSIC") + " FIELD";
-        const auto full = field + dot + "DRAG TO PLACE" + dot + "DOUBLE-CLICK SENDS TO FRONT";
+        const juce::String model = binaural ? "BINAURAL" : "CLASSIC";
+        const auto full = model + " FIELD" + dot + "DRAG TO PLACE" + dot + "DOUBLE-CLICK SENDS TO FRONT";
         if (font.getStringWidthFloat (full) <= room)
             return full;
-        const auto shorter = field + dot + "DRAG TO PLACE" + dot + "DBL-CLICK: FRONT";
-        return font.getStringWidthFloat (shorter) <= room ? shorter : field + dot + "DRAG TO PLACE";
+        const auto shorter = model + " FIELD" + dot + "DRAG TO PLACE" + dot + "DBL-CLICK: FRONT";
+        return font.getStringWidthFloat (shorter) <= room ? shorter : model + dot + "DRAG TO PLACE" + dot + "DBL-CLICK: FRONT";
     }
 
     float glowRadius (float level, float a) noexcept { return (level * 14.0f + 22.0f) * a; }
