@@ -106,19 +106,60 @@ namespace
     }
 }
 
-// The classic ears: the input written into the source lines and read by the ears.
+// The samples of a chunk run through each stage in turn: controls and motion, the source
+// placement, the crossover, the source lines and ears (the classic ones, the binaural path, or
+// both while one model takes over from the other), the reflections, then the mix and limit.
 template <SpatialEngine::Layout layout>
-void SpatialEngine::renderClassicEars (const float* hiL, const float* hiR, int numSamples, bool sourceBStarts) noexcept
+void SpatialEngine::renderChunk (float* left, float* right, int numSamples, const PreparedHrtf* hrtf) noexcept
 {
-    const auto& c = chunk.controls;
+    constexpr bool withSourceB = layout != Layout::single;
+    auto& c = chunk.controls;
+
+    for (int n = 0; n < numSamples; ++n)
+        chunk.inL[n] = sanitised (left[n]);
+    for (int n = 0; n < numSamples; ++n)
+        chunk.inR[n] = right != nullptr ? sanitised (right[n]) : chunk.inL[n];
+
+    controls.fill (c, numSamples);
+    motion.fill (chunk.inL, chunk.inR, c, numSamples, chunk.x, chunk.y);
+    chunk.placement.place<withSourceB> (chunk.x, chunk.y, c, numSamples, renderConstants);
+
+    // Mono bass: the lows centred, the highs on to the source lines.
+    const float* hiL = chunk.inL;
+    const float* hiR = chunk.inR;
+    if (crossover.isOff())
+    {
+        std::fill (chunk.low, chunk.low + numSamples, 0.0f);
+    }
+    else
+    {
+        crossover.process (chunk.inL, chunk.inR, numSamples, chunk.low, chunk.hiL, chunk.hiR);
+        hiL = chunk.hiL;
+        hiR = chunk.hiR;
+    }
+
+    // Which head models render this chunk; one that starts begins from empty lines and filters.
+    const auto models = headModel.beginChunk();
+    const bool sourceBStarts = layout == Layout::fading && mirror.linesStartNow();
+    if (models.classicStarts)
+    {
+        sourceLines.clear();
+        ears.reset();
+    }
+    const int classicSamples = models.classic ? numSamples : 0;
+
     // The source lines and the ears. Their states are copied into locals for the run, so the
     // compiler keeps them in registers across the stores into the lines.
     auto lines = sourceLines.cursor();
     auto earStage = ears;
-    if (layout == Layout::fading && sourceBStarts)
-        earStage.restartSourceB (chunk.placement);
+    if constexpr (layout == Layout::fading)
+    {
+        if (mirror.linesStartNow())
+            earStage.restartSourceB (chunk.placement);
+        mirror.fill (chunk.mirrorSine, numSamples);
+    }
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < classicSamples; ++n)
     {
         // Source B sits at (-x, -y): the same ear geometry with the ears swapped.
         const float mid = (hiL[n] + hiR[n]) * 0.5f;
@@ -149,62 +190,12 @@ void SpatialEngine::renderClassicEars (const float* hiL, const float* hiR, int n
     }
     sourceLines.finish (lines);
     ears = earStage;
-}
 
-// The samples of a chunk run through each stage in turn: controls and motion, the source
-// placement, the crossover, the source lines and ears, the reflections, then the mix and limit.
-template <SpatialEngine::Layout layout>
-void SpatialEngine::renderChunk (float* left, float* right, int numSamples, const PreparedHrtf* hrtf) noexcept
-{
-    constexpr bool withSourceB = layout != Layout::single;
-    auto& c = chunk.controls;
-
-    for (int n = 0; n < numSamples; ++n)
-        chunk.inL[n] = sanitised (left[n]);
-    for (int n = 0; n < numSamples; ++n)
-        chunk.inR[n] = right != nullptr ? sanitised (right[n]) : chunk.inL[n];
-
-    controls.fill (c, numSamples);
-    motion.fill (chunk.inL, chunk.inR, c, numSamples, chunk.x, chunk.y);
-    chunk.placement.place<withSourceB> (chunk.x, chunk.y, c, numSamples, renderConstants);
-
-    // Mono bass: the lows centred, the highs on to the source lines.
-    const float* hiL = chunk.inL;
-    const float* hiR = chunk.inR;
-    if (crossover.isOff())
-    {
-        std::fill (chunk.low, chunk.low + numSamples, 0.0f);
-    }
-    else
-    {
-        crossover.process (chunk.inL, chunk.inR, numSamples, chunk.low, chunk.hiL, chunk.hiR);
-        hiL = chunk.hiL;
-        hiR = chunk.hiR;
-    }
-
-    bool sourceBStarts = false;
-    if constexpr (layout == Layout::fading)
-    {
-        sourceBStarts = mirror.linesStartNow();
-        mirror.fill (chunk.mirrorSine, numSamples);
-    }
-
-    // The head models: the classic ears, the binaural one, or both while one takes over.
-    const auto models = headModel.beginChunk();
-    if (models.classic)
-    {
-        if (models.classicStarts)
-        {
-            sourceLines.clear();
-            ears.reset();
-        }
-        renderClassicEars<layout> (hiL, hiR, numSamples, sourceBStarts);
-    }
     if (models.binaural)
     {
         if (models.binauralStarts)
             binaural.reset();
-        auto* out = models.fading ? chunk.binauralEars : chunk.ears;
+        auto* out = models.classic ? chunk.binauralEars : chunk.ears;
         if (hrtf != nullptr)
             binaural.render<layout> (*hrtf, hiL, hiR, chunk.x, chunk.y, c, chunk.placement, chunk.mirrorSine, sourceBStarts,
                                      numSamples, out);

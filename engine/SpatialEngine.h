@@ -56,8 +56,6 @@ private:
 
     template <Layout layout>
     void renderChunk (float* left, float* right, int numSamples, const PreparedHrtf* hrtf) noexcept;
-    template <Layout layout>
-    void renderClassicEars (const float* hiL, const float* hiR, int numSamples, bool sourceBStarts) noexcept;
 
     // The per-sample values of one chunk of a block, stage by stage.
     struct Chunk

@@ -106,7 +106,7 @@ TEST (BinauralEngine, MonoBassComesOutEqualInBothEars)
     EXPECT_LT (energy (difference, 24000), 0.003 * l) << "the same bass, not only as loud";
 }
 
-TEST (BinauralEngine, FastOrbitAndModelSwitchesAreAsCleanAsASmoothedControlChange)
+TEST (BinauralEngine, FastOrbitModelSwitchesAndDualModeAreAsCleanAsASmoothedControlChange)
 {
     constexpr double rate = 48000.0;
     const int length = static_cast<int> (rate * 1.2);
@@ -133,6 +133,13 @@ TEST (BinauralEngine, FastOrbitAndModelSwitchesAreAsCleanAsASmoothedControlChang
         still.settings.headModel = (int) (start >= rate * 0.6 && start < rate * 0.9 ? HeadModel::classic : HeadModel::binaural);
     });
     EXPECT_LT (Testing::ClickMeter::level (switched.left, switched.right, rate, 0.3, 1.2), 2.0 * reference);
+
+    // Dual mode coming in and going out again in the binaural model.
+    BinauralEngineRig mirrored (rate, 0.7f, 0.3f);
+    const auto dualled = mirrored.render (tone, 512, [&mirrored, rate] (int start) {
+        mirrored.settings.dualMode = start >= rate * 0.6 && start < rate * 0.9;
+    });
+    EXPECT_LT (Testing::ClickMeter::level (dualled.left, dualled.right, rate, 0.3, 1.2), 2.0 * reference);
 
     // No dip across the change: every 10 ms keeps at least half the level of the quieter model.
     const auto rms = [&switched] (double from) {
