@@ -80,7 +80,7 @@ void BinauralRenderer::reset() noexcept
     hasResponse = fading = false;
     untilUpdate = fadeDone = 0;
     cueSet = 0;
-    delay = delayStep = 0.0f;
+    delayFrom = delayStep = 0.0f;
 }
 
 void BinauralRenderer::process (const PreparedHrtf& set, const float* input, const float* x, const float* y,
@@ -104,11 +104,12 @@ void BinauralRenderer::process (const PreparedHrtf& set, const float* input, con
             untilUpdate = updateInterval;
         }
         const int run = std::min (untilUpdate, numSamples - n);
-        for (int i = n; i < n + run; ++i)
+        const int done = updateInterval - untilUpdate; // samples of this interval before the run
+        for (int i = 0; i < run; ++i)
         {
-            delay += delayStep;
-            delayLeft[i] = std::max (0.0f, delay);
-            delayRight[i] = std::max (0.0f, -delay);
+            const float d = delayFrom + static_cast<float> (done + i + 1) * delayStep;
+            delayLeft[n + i] = std::max (0.0f, d);
+            delayRight[n + i] = std::max (0.0f, -d);
         }
         if (fading)
             renderRun<true> (input + n, outLeft + n, outRight + n, run);
@@ -123,9 +124,8 @@ void BinauralRenderer::update (const PreparedHrtf& set, float x, float y, float 
 {
     const auto next = cueAt (set, x, y, depth);
     const float target = interauralDelayOf (set, next);
-    if (! hasResponse)
-        delay = target;
-    delayStep = (target - delay) / static_cast<float> (updateInterval);
+    delayFrom = hasResponse ? delayFrom + static_cast<float> (updateInterval) * delayStep : target;
+    delayStep = (target - delayFrom) / static_cast<float> (updateInterval);
     if (hasResponse && set.getSerial() == cueSet && next.isCloseTo (cue))
     {
         fading = false;

@@ -100,8 +100,9 @@ private:
     float* previous[2] {};
     int currentLength = 0, previousLength = 0;
 
-    // The interaural delay (> 0: left ear later) and its step per sample towards the last update's.
-    float delay = 0.0f, delayStep = 0.0f;
+    // The interaural delay (> 0: left ear later) at the last update and its step per sample
+    // towards that update's target; a sample k into the interval has delayFrom + k delayStep.
+    float delayFrom = 0.0f, delayStep = 0.0f;
 
     Cue cue;
     unsigned long long cueSet = 0; // serial of the set the current responses come from
