@@ -22,10 +22,11 @@ std::vector<TaviSettings> taviMatrix (bool heavyOnly)
     std::vector<TaviSettings> list;
     if (heavyOnly)
     {
-        for (int mode = 0; mode < numMotionModes; ++mode)
-            for (const bool lfos : { false, true })
-                for (const bool dual : { false, true })
-                    list.push_back ({ mode, dual, true, true, lfos });
+        for (const bool binaural : { false, true })
+            for (int mode = 0; mode < numMotionModes; ++mode)
+                for (const bool lfos : { false, true })
+                    for (const bool dual : { false, true })
+                        list.push_back ({ mode, dual, true, true, lfos, binaural });
         return list;
     }
     for (int mode = 0; mode < numMotionModes; ++mode)
@@ -33,6 +34,10 @@ std::vector<TaviSettings> taviMatrix (bool heavyOnly)
             for (const bool crossover : { true, false })
                 for (const bool air : { false, true })
                     list.push_back ({ mode, dual, crossover, air });
+    // The binaural head model in the heaviest rows only: its cost does not depend on the others.
+    for (int mode = 0; mode < numMotionModes; ++mode)
+        for (const bool dual : { false, true })
+            list.push_back ({ mode, dual, true, true, true, true });
     return list;
 }
 

@@ -18,9 +18,9 @@ struct Format
 // at 512 (heavy).
 std::vector<Format> formatsToRun (bool quick, bool heavyOnly);
 
-// The Tavi settings a run covers: every mode, single/dual, crossover and air on/off, or only the
-// heaviest rows of every mode (crossover and air), single and dual, with the knob LFOs off and
-// running.
+// The Tavi settings a run covers: every mode, single/dual, crossover and air on/off (and the
+// heaviest of them with the binaural head model), or only the heaviest rows of every mode
+// (crossover and air), single and dual, with the knob LFOs off and running, in both head models.
 std::vector<TaviSettings> taviMatrix (bool heavyOnly);
 
 // The number of Tavi rows of the whole matrix.

@@ -89,13 +89,14 @@ output is silent or equals its input says so: it is not a speed result.
   --heavy          only the heaviest rows of every mode (Mono Bass 110 Hz, Air 1), single
                    and dual, once with every knob LFO off (exactly those settings) and
                    once with the preset's LFOs running (the Radius and Air ramps never
-                   settle), at 48 and 96 kHz with 512-sample blocks ()" + juce::String (taviMatrix (true).size() * formatsToRun (false, true).size()) + R"( rows;
+                   settle), in both head models (Classic, Binaural), at 48 and 96 kHz
+                   with 512-sample blocks ()" + juce::String (taviMatrix (true).size() * formatsToRun (false, true).size()) + R"( rows;
                    with --quick only 48 kHz); the summary names the slowest row of each mode
   --seconds S      timed audio per row (default 3; the full matrix has )" + juce::String (fullMatrixRowCount()) + R"( rows)
   --denormal       workload for denormal robustness: a loud warm-up, then a very quiet
                    noise tail (peak 1e-37) whose filter states fall into the subnormal range
   --json FILE      also write the rows as a JSON array of objects with the fields plugin,
-                   mode, dual, crossover, air, lfos, rate, block, workload, realtime and
+                   mode, dual, crossover, air, lfos, headModel, rate, block, workload, realtime and
                    output (processed, silent or input)
                    (the Tavi settings are null for hosted plug-ins)
   --plugin PATH[#NAME]

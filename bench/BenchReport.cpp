@@ -35,7 +35,7 @@ namespace
 juce::String tableHeader()
 {
     return column ("plugin", 20) + column ("mode", 10) + column ("dual", 6) + column ("xover", 7) + column ("air", 5)
-           + column ("lfos", 6) + column ("rate", 8) + column ("block", 7) + column ("workload", 10) + "realtime";
+           + column ("lfos", 6) + column ("head", 10) + column ("rate", 8) + column ("block", 7) + column ("workload", 10) + "realtime";
 }
 
 juce::String tableLine (const BenchRow& row)
@@ -47,6 +47,7 @@ juce::String tableLine (const BenchRow& row)
            + column (t ? yesNo (t->crossover) : "-", 7)
            + column (t ? juce::String (t->air ? 1 : 0) : "-", 5)
            + column (t ? yesNo (t->lfos) : "-", 6)
+           + column (t ? juce::String (t->binaural ? "binaural" : "classic") : "-", 10)
            + column (juce::String (row.rate, 0), 8)
            + column (juce::String (row.block), 7)
            + column (row.workload, 10)
@@ -101,6 +102,7 @@ juce::String rowsToJson (const std::vector<BenchRow>& rows)
         object->setProperty ("crossover", r.tavi ? juce::var (r.tavi->crossover) : juce::var());
         object->setProperty ("air", r.tavi ? juce::var (r.tavi->air ? 1 : 0) : juce::var());
         object->setProperty ("lfos", r.tavi ? juce::var (r.tavi->lfos) : juce::var());
+        object->setProperty ("headModel", r.tavi ? juce::var (r.tavi->binaural ? "Binaural" : "Classic") : juce::var());
         object->setProperty ("rate", (int) r.rate);
         object->setProperty ("block", r.block);
         object->setProperty ("workload", r.workload);

@@ -15,6 +15,7 @@ struct TaviSettings
     bool crossover = true;  // monoBassHz 110, else 0 (off)
     bool air = false;       // air 1, else 0
     bool lfos = true;       // the knob LFOs of factory preset 0 running, else all off
+    bool binaural = false;  // the binaural head model (the built-in set), else the classic one
 };
 
 // What a row's warm-up output showed: processed audio, silence, or its input unchanged (neither

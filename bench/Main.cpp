@@ -47,6 +47,7 @@ namespace
         processor.setParameterPlain (ParamIDs::dualMode, s.dual ? 1.0f : 0.0f, false);
         processor.setParameterPlain (ParamIDs::monoBassHz, s.crossover ? 110.0f : 0.0f, false);
         processor.setParameterPlain (ParamIDs::air, s.air ? 1.0f : 0.0f, false);
+        processor.setParameterPlain (ParamIDs::headModel, s.binaural ? 1.0f : 0.0f, false);
         for (const auto* id : { ParamIDs::depth, ParamIDs::doppler, ParamIDs::radius, ParamIDs::mix })
             processor.setParameterPlain (id, 1.0f, false);
         if (! s.lfos)

@@ -121,6 +121,11 @@ juce::String TaviAudioProcessorEditor::tooltipFor (juce::Component& component)
     if (is (reactButton))
         return formatTooltip ("Audio Reactive", onOff (settings.reactOn), "Transients of the input push the source outwards.",
                               { { "MIDI: ", midi (MidiTargetKind::ReactToggle) } });
+    if (is (headModelButton))
+        return formatTooltip ("Head Model", headModelLabels[settings.headModel == (int) HeadModel::binaural ? 1 : 0],
+                              "Classic: panning, an interaural delay and a head shadow. Binaural: measured head-related responses ("
+                                  + processor.hrtf.getSetName() + "), for headphones. Load your own in the info menu.",
+                              {});
     if (is (activeButton))
         return formatTooltip ("Bypass", settings.bypass ? "bypassed" : "active",
                               "Bypassed, the input passes through unchanged (with a short cross-fade).",

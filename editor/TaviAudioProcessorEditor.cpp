@@ -194,7 +194,13 @@ void TaviAudioProcessorEditor::wireToggleRow()
     };
     directionButton.onClick = [this] { flipSwitch (ParamIDs::reverseDir); };
     reactButton.onClick = [this] { flipSwitch (ParamIDs::reactOn); };
-    for (auto* b : { &syncButton, &dualButton, &directionButton, &reactButton })
+    headModelButton.onClick = [this]
+    {
+        const bool binaural = processor.makeEngineSettings().headModel == (int) HeadModel::binaural;
+        setParameter (ParamIDs::headModel, (float) (binaural ? HeadModel::classic : HeadModel::binaural));
+        refreshControls();
+    };
+    for (auto* b : { &syncButton, &dualButton, &directionButton, &reactButton, &headModelButton })
     {
         b->setWantsKeyboardFocus (false);
         addAndMakeVisible (*b);
@@ -371,6 +377,14 @@ void TaviAudioProcessorEditor::refreshControls()
     directionButton.setToggleState (settings.reverseDir, juce::dontSendNotification);
     setTextIfChanged (directionButton, settings.reverseDir ? "CCW" : "CW");
     reactButton.setToggleState (settings.reactOn, juce::dontSendNotification);
+    const bool binaural = settings.headModel == (int) HeadModel::binaural;
+    headModelButton.setToggleState (binaural, juce::dontSendNotification);
+    setTextIfChanged (headModelButton, juce::String (headModelLabels[binaural ? 1 : 0]).toUpperCase());
+    if (const auto version = processor.hrtf.getVersion(); version != lastHrtfVersion)
+    {
+        lastHrtfVersion = version; // a set came in: the last refusal is old news
+        radar.setNotice (processor.hrtf.getNotice());
+    }
     activeButton.setToggleState (! settings.bypass, juce::dontSendNotification);
     setTextIfChanged (activeButton, settings.bypass ? "BYPASS" : "ACTIVE");
 
@@ -574,6 +588,11 @@ juce::PopupMenu TaviAudioProcessorEditor::createInfoMenu() const
         menu.addItem (clearMappingsItem, "Clear All MIDI Mappings (" + juce::String (mappings) + ")");
 
     menu.addSeparator();
+    menu.addItem (loadHrtfItem, juce::String::fromUTF8 ("Load HRTF (SOFA)\xe2\x80\xa6"));
+    if (processor.hrtf.getUserPath().isNotEmpty())
+        menu.addItem (builtInHrtfItem, "Use the Built-in HRTF (KEMAR)");
+
+    menu.addSeparator();
     menu.addSectionHeader ("MORE FROM TOBREL AUDIO");
     menu.addItem (bundleItem, "Explore Tobrel Full-Pass Bundle ($99)...");
     menu.addItem (websiteItem, "Visit tobrel.audio: Orvane, Sablewick, Thistlegate & Morrowline...");
@@ -620,8 +639,37 @@ void TaviAudioProcessorEditor::handleInfoMenuResult (int result)
             break;
         case openBrowserItem: openBrowser(); break;
         case saveAsItem: presetPill->beginNameEntry (processor.presets.suggestUserPresetName()); break;
+        case loadHrtfItem:
+        {
+            hrtfChooser = std::make_unique<juce::FileChooser> ("Load HRTF (SOFA)", juce::File(), "*.sofa");
+            juce::Component::SafePointer<TaviAudioProcessorEditor> safeThis (this);
+            hrtfChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                      [safeThis] (const juce::FileChooser& chooser)
+                                      {
+                                          if (auto* editor = safeThis.getComponent(); editor != nullptr && chooser.getResult() != juce::File())
+                                              editor->loadHrtfFile (chooser.getResult());
+                                      });
+            break;
+        }
+        case builtInHrtfItem:
+            processor.hrtf.useBuiltIn();
+            refreshControls();
+            break;
         default: break;
     }
+}
+
+bool TaviAudioProcessorEditor::loadHrtfFile (const juce::File& file)
+{
+    juce::String error;
+    if (! processor.hrtf.loadFile (file.getFullPathName(), error))
+    {
+        radar.setNotice ("HRTF not loaded (" + file.getFileName() + "): " + error + " The current set stays.");
+        return false;
+    }
+    setParameter (ParamIDs::headModel, (float) HeadModel::binaural);
+    refreshControls();
+    return true;
 }
 
 //==============================================================================
@@ -740,17 +788,26 @@ void TaviAudioProcessorEditor::resized()
     toggleRowBounds = { 14, knobRowBounds.getY() - 10 - scaled (48), w - 28, scaled (48) };
     radar.setBounds (14, 64, w - 28, juce::jmax (180, toggleRowBounds.getY() - 10 - 64));
 
+    // The switches take the width their longest label needs, the mode buttons share the rest.
+    const std::array<std::pair<juce::TextButton*, int>, 5> switches { { { &syncButton, 38 }, { &dualButton, 48 },
+                                                                        { &directionButton, 34 }, { &reactButton, 42 },
+                                                                        { &headModelButton, 64 } } };
+    int switchesWidth = 5 * ((int) switches.size() - 1);
+    for (const auto& sw : switches)
+        switchesWidth += sw.second;
     const int iw = juce::jmax (0, (w - 28) - 20);
-    const int sg = juce::jmin (iw, 248);
+    const int sg = juce::jmin (iw, switchesWidth);
     const int mg = iw - sg;
     const int bw = (mg - juce::jmin (mg, 12) - 25) / 6;
     const int rowY = toggleRowBounds.getY() + scaled (9), rowH = scaled (30);
     for (int i = 0; i < numModes; ++i)
         modeButtons[(size_t) i].setBounds (24 + i * (bw + 5), rowY, bw, rowH);
-    const int sw = (sg - 15) / 4;
-    int k = 0;
-    for (auto* b : { &syncButton, &dualButton, &directionButton, &reactButton })
-        b->setBounds (14 + mg + 10 + (k++) * (sw + 5), rowY, sw, rowH);
+    int switchX = 14 + mg + 10;
+    for (const auto& [button, width] : switches)
+    {
+        button->setBounds (switchX, rowY, width, rowH);
+        switchX += width + 5;
+    }
 
     const int kw = juce::jmax (0, (w - 28) - 24) / 7;
     const int knobY = knobRowBounds.getY() + scaled (9), knobH = scaled (106);

@@ -45,7 +45,9 @@ public:
         clearLfosItem = 5,
         clearMappingsItem = 6,
         openBrowserItem = 7,
-        saveAsItem = 8
+        saveAsItem = 8,
+        loadHrtfItem = 9,
+        builtInHrtfItem = 10
     };
 
     static constexpr int numModes = numMotionModes;
@@ -91,6 +93,11 @@ public:
     juce::TextButton& getDualButton() noexcept { return dualButton; }
     juce::TextButton& getDirectionButton() noexcept { return directionButton; }
     juce::TextButton& getReactButton() noexcept { return reactButton; }
+    juce::TextButton& getHeadModelButton() noexcept { return headModelButton; }
+
+    // Reads a SOFA file into the binaural model (a refusal keeps the set and says why under
+    // the radar's caption); on success the head model switches to Binaural.
+    bool loadHrtfFile (const juce::File& file);
     Theme::TaviKnob& getSpeedSyncKnob() noexcept { return *speedSyncKnob; }
     Theme::TaviKnob& getSpeedFreeKnob() noexcept { return *speedFreeKnob; }
     Theme::TaviKnob& getKnobForSlot (int slot) noexcept; // slot 0: the SPEED knob on show
@@ -163,6 +170,9 @@ private:
     juce::TextButton dualButton { "SINGLE" };
     juce::TextButton directionButton { "CW" };
     juce::TextButton reactButton { "REACT" };
+    juce::TextButton headModelButton { "CLASSIC" };
+    std::unique_ptr<juce::FileChooser> hrtfChooser;
+    int lastHrtfVersion = -1;
     std::unique_ptr<Theme::TaviKnob> speedSyncKnob, speedFreeKnob, radiusKnob, depthKnob, dopplerKnob, airKnob, monoBassKnob,
         mixKnob;
     TaviKnobLfoPopover lfoPopover;

@@ -18,11 +18,15 @@ namespace
     constexpr float levelEpsilon = 0.01f;  // glow radius 0.14 px, glow alpha 0.6 / 255
 
     // The caption, in full where it fits left of the FRONT label, else shortened.
-    juce::String caption (const juce::Font& font, float room)
+    juce::String caption (const juce::Font& font, float room, bool binaural)
     {
         const auto dot = juce::String::fromUTF8 ("  \xc2\xb7  ");
-        const auto full = "TAVI FIELD" + dot + "DRAG TO PLACE" + dot + "DOUBLE-CLICK SENDS TO FRONT";
-        return font.getStringWidthFloat (full) <= room ? full : "TAVI FIELD" + dot + "DRAG TO PLACE" + dot + "DBL-CLICK: FRONT";
+        const juce::String model = binaural ? "BINAURAL" : "CLASSIC";
+        const auto full = model + " FIELD" + dot + "DRAG TO PLACE" + dot + "DOUBLE-CLICK SENDS TO FRONT";
+        if (font.getStringWidthFloat (full) <= room)
+            return full;
+        const auto shorter = model + " FIELD" + dot + "DRAG TO PLACE" + dot + "DBL-CLICK: FRONT";
+        return font.getStringWidthFloat (shorter) <= room ? shorter : model + dot + "DRAG TO PLACE" + dot + "DBL-CLICK: FRONT";
     }
 
     float glowRadius (float level, float a) noexcept { return (level * 14.0f + 22.0f) * a; }
@@ -73,6 +77,7 @@ void TaviRadarComponent::pushFrame (const EngineReadout& readout, const EngineSe
     radiusRing = settings.radius;
     showDual = settings.dualMode;
     bypassed = settings.bypass;
+    binaural = settings.headModel == (int) HeadModel::binaural;
 
     // The path published since the last frame. After a jump the processor marked, what is
     // pending may still be the old motion: the trail starts afresh from the next frame.
@@ -157,7 +162,7 @@ std::uint64_t TaviRadarComponent::fieldKey() const noexcept
     const bool ringShown = radiusRing > 0.03f && ! bypassed;
     const auto ring = ringShown ? (std::uint64_t) juce::roundToInt (juce::jlimit (0.0f, 1.0f, radiusRing) * 65535.0f) + 1 : 0;
     return (std::uint64_t) (getX() & 0xffff) | ((std::uint64_t) (getY() & 0xffff) << 16) | ((std::uint64_t) (bypassed ? 1 : 0) << 32)
-         | (ring << 33);
+         | (ring << 33) | ((std::uint64_t) (binaural ? 1 : 0) << 50);
 }
 
 // Where the sources, spokes and trails are drawn. One rectangle: the software renderer clips
@@ -205,7 +210,17 @@ float TaviRadarComponent::captionRoom() const noexcept
 
 juce::String TaviRadarComponent::getCaption() const
 {
-    return caption (Theme::uiFont (9.2f, true).withExtraKerningFactor (0.06f), captionRoom());
+    return caption (Theme::uiFont (9.2f, true).withExtraKerningFactor (0.06f), captionRoom(), binaural);
+}
+
+void TaviRadarComponent::setNotice (const juce::String& text)
+{
+    if (text == notice)
+        return;
+    notice = text;
+    fieldLayer.clear();
+    lastShown.reset();
+    repaint();
 }
 
 //==============================================================================
@@ -315,9 +330,16 @@ void TaviRadarComponent::paintField (juce::Graphics& g) const
     const auto captionFont = uiFont (9.2f, true).withExtraKerningFactor (0.06f);
     g.setFont (captionFont);
     g.setColour (textMuted);
-    g.drawText (caption (captionFont, captionRoom()),
+    g.drawText (caption (captionFont, captionRoom(), binaural),
                 juce::Rectangle<float> (bx + 14.0f, by + 10.0f, std::max (w - 28.0f, 0.0f), juce::jlimit (0.0f, 14.0f, h - 20.0f)),
                 juce::Justification::centredLeft, false);
+    if (notice.isNotEmpty())
+    {
+        // Under the caption, wrapped in the room left of the field's ring.
+        g.setColour (amber);
+        g.drawFittedText (notice, juce::Rectangle<float> (bx + 14.0f, by + 26.0f, std::max (cx - R - 40.0f - bx, 0.0f), 42.0f).toNearestInt(),
+                          juce::Justification::topLeft, 3, 0.9f);
+    }
 
     g.setColour (surface);
     g.fillEllipse (disc (10.0f));

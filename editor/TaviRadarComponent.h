@@ -42,9 +42,15 @@ public:
     // Maps a point in local coordinates to the field and reports it.
     void setFromMouse (juce::Point<float> point);
 
-    // The caption over the field, and the room it has left of the FRONT label.
+    // The caption over the field (it names the head model), and the room it has left of the
+    // FRONT label.
     juce::String getCaption() const;
     float captionRoom() const noexcept;
+
+    // A line under the caption about the head model's set (a file that could not be used),
+    // in amber; empty for none.
+    void setNotice (const juce::String& text);
+    const juce::String& getNotice() const noexcept { return notice; }
 
     int getTrailSize() const noexcept { return trailCount; }
     juce::Point<float> getTrailPoint (int age) const noexcept; // 0: newest
@@ -99,6 +105,8 @@ private:
     float radiusRing = 0.78f;
     bool showDual = false;
     bool bypassed = false;
+    bool binaural = false;
+    juce::String notice;
     bool dragging = false;
 
     Theme::LayerCache fieldLayer { true };

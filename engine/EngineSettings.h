@@ -3,6 +3,11 @@
 namespace Tavi
 {
 
+// How the ears hear a source: constant-power panning with a delay and a head shadow, or
+// measured head-related responses.
+enum class HeadModel : int { classic = 0, binaural = 1 };
+inline constexpr int numHeadModels = 2;
+
 // Per-block snapshot of every parameter, built by the processor and possibly pushed
 // outside the parameter ranges by the knob LFOs; the engine clamps what it uses.
 struct EngineSettings
@@ -23,6 +28,7 @@ struct EngineSettings
     float manualX = 0.0f;
     float manualY = 0.65f;
     bool bypass = false;
+    int headModel = 0; // a HeadModel
 
     bool operator== (const EngineSettings&) const = default;
 };

@@ -15,13 +15,15 @@ int SourceDelayLines::sizeFor (double sampleRate) noexcept
     return n;
 }
 
-void SourceDelayLines::prepare (double sampleRate)
+void SourceDelayLines::prepare (double sampleRate, bool lineThreeOfItsOwn)
 {
     size = sizeFor (sampleRate);
     mask = size - 1;
     maximumDelay = static_cast<float> (size - 5);
     for (auto& line : lines)
         line.assign (2 * static_cast<size_t> (size), 0.0f);
+    if (! lineThreeOfItsOwn)
+        lines[3] = {};
     writeIndex = 0;
 }
 

@@ -27,8 +27,8 @@ struct HermiteTaps
 // The four per-ear delay lines of the two sources (0, 1: source A left and right ear;
 // 2, 3: source B), N samples long (a power of two) and sharing one write index. Each line
 // is stored twice in a row, so the four points of a read are always adjacent in memory.
-// Source B's two ears always carry the same signal, so lines 2 and 3 share one store:
-// writing line 2 writes both.
+// Where source B's two ears carry the same signal, lines 2 and 3 share one store (writing
+// line 2 writes both); lines that carry ear signals already rendered have one store each.
 class SourceDelayLines
 {
 public:
@@ -39,7 +39,7 @@ public:
     static int sizeFor (double sampleRate) noexcept;
 
     // Re-sizes and clears every line. Not real-time safe.
-    void prepare (double sampleRate);
+    void prepare (double sampleRate, bool lineThreeOfItsOwn = false);
     void clear() noexcept;
 
     int getSize() const noexcept { return size; }
@@ -120,14 +120,15 @@ public:
 
     Cursor cursor() noexcept
     {
-        return { { lines[0].data(), lines[1].data(), lines[2].data(), lines[2].data() }, size, mask, writeIndex, maximumDelay };
+        float* lineThree = lines[3].empty() ? lines[2].data() : lines[3].data();
+        return { { lines[0].data(), lines[1].data(), lines[2].data(), lineThree }, size, mask, writeIndex, maximumDelay };
     }
 
     void finish (const Cursor& c) noexcept { writeIndex = c.writeIndex; }
 
 private:
-    static constexpr int numStored = numLines - 1; // line 3 reads line 2's store
-    std::array<std::vector<float>, numStored> lines;
+    std::array<std::vector<float>, numLines> lines; // line 3's is empty when it reads line 2's
+
     int size = 0, mask = 0, writeIndex = 0;
     float maximumDelay = 0.0f;
 };

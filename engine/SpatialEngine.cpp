@@ -20,6 +20,8 @@ void SpatialEngine::prepare (double newSampleRate)
     motion.setSampleRate (sampleRate);
     crossover.prepare (sampleRate);
     mirror.prepare (sampleRate);
+    binaural.prepare (sampleRate);
+    headModel.prepare (sampleRate);
 
     reset();
 }
@@ -32,6 +34,8 @@ void SpatialEngine::reset() noexcept
     mirror.reset();
     ears.reset();
     motion.reset();
+    binaural.reset();
+    headModel.reset();
     peakHoldL = peakHoldR = 0.0f;
 }
 
@@ -48,6 +52,12 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
     crossover.setCutoff (settings.monoBassHz);
     mirror.setDual (settings.dualMode);
     motion.beginBlock (settings, transport, numSamples);
+
+    // The binaural model needs a set made for this rate; without one the classic model plays.
+    const PreparedHrtf* hrtf = hrtfSets.current();
+    if (hrtf != nullptr && hrtf->getSampleRate() != sampleRate)
+        hrtf = nullptr;
+    headModel.setBinaural (settings.headModel == static_cast<int> (HeadModel::binaural) && hrtf != nullptr);
     const float peakDecay = std::exp (-1.0f / static_cast<float> (sampleRate * peakDecaySeconds));
 
     // getWritePointer marks the buffer as not silent.
@@ -61,9 +71,9 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
         float* r = right != nullptr ? right + start : nullptr;
         switch (mirror.layout())
         {
-            case Layout::single: renderChunk<Layout::single> (left + start, r, n); break;
-            case Layout::dual:   renderChunk<Layout::dual> (left + start, r, n); break;
-            case Layout::fading: renderChunk<Layout::fading> (left + start, r, n); break;
+            case Layout::single: renderChunk<Layout::single> (left + start, r, n, hrtf); break;
+            case Layout::dual:   renderChunk<Layout::dual> (left + start, r, n, hrtf); break;
+            case Layout::fading: renderChunk<Layout::fading> (left + start, r, n, hrtf); break;
         }
         readout.positions.publish (chunk.x, chunk.y, n, sampleRate);
     }
@@ -97,9 +107,10 @@ namespace
 }
 
 // The samples of a chunk run through each stage in turn: controls and motion, the source
-// placement, the crossover, the source lines and ears, the reflections, then the mix and limit.
+// placement, the crossover, the source lines and ears (the classic ones, the binaural path, or
+// both while one model takes over from the other), the reflections, then the mix and limit.
 template <SpatialEngine::Layout layout>
-void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noexcept
+void SpatialEngine::renderChunk (float* left, float* right, int numSamples, const PreparedHrtf* hrtf) noexcept
 {
     constexpr bool withSourceB = layout != Layout::single;
     auto& c = chunk.controls;
@@ -127,6 +138,16 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
         hiR = chunk.hiR;
     }
 
+    // Which head models render this chunk; one that starts begins from empty lines and filters.
+    const auto models = headModel.beginChunk();
+    const bool sourceBStarts = layout == Layout::fading && mirror.linesStartNow();
+    if (models.classicStarts)
+    {
+        sourceLines.clear();
+        ears.reset();
+    }
+    const int classicSamples = models.classic ? numSamples : 0;
+
     // The source lines and the ears. Their states are copied into locals for the run, so the
     // compiler keeps them in registers across the stores into the lines.
     auto lines = sourceLines.cursor();
@@ -138,7 +159,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
         mirror.fill (chunk.mirrorSine, numSamples);
     }
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < classicSamples; ++n)
     {
         // Source B sits at (-x, -y): the same ear geometry with the ears swapped.
         const float mid = (hiL[n] + hiR[n]) * 0.5f;
@@ -169,6 +190,25 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
     }
     sourceLines.finish (lines);
     ears = earStage;
+
+    if (models.binaural)
+    {
+        if (models.binauralStarts)
+            binaural.reset();
+        auto* out = models.classic ? chunk.binauralEars : chunk.ears;
+        if (hrtf != nullptr)
+            binaural.render<layout> (*hrtf, hiL, hiR, chunk.x, chunk.y, c, chunk.placement, chunk.mirrorSine, sourceBStarts,
+                                     numSamples, out);
+        else
+            std::fill (&out[0][0], &out[0][0] + 4 * numSamples, 0.0f); // the set went away while fading out
+    }
+    if (models.fading)
+    {
+        headModel.fill (chunk.classicGain, chunk.binauralGain, numSamples);
+        for (int n = 0; n < numSamples; ++n)
+            for (int ear = 0; ear < 4; ++ear)
+                chunk.ears[n][ear] = chunk.ears[n][ear] * chunk.classicGain[n] + chunk.binauralEars[n][ear] * chunk.binauralGain[n];
+    }
 
     for (int n = 0; n < numSamples; ++n)
     {

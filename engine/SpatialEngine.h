@@ -11,6 +11,9 @@
 #include "engine/SourceDelayLines.h"
 #include "engine/SupportedSampleRate.h"
 #include "engine/EarRenderer.h"
+#include "engine/binaural/BinauralPath.h"
+#include "engine/binaural/HeadModelSwitch.h"
+#include "engine/binaural/HrtfSetExchange.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -37,6 +40,13 @@ public:
     void process (juce::AudioBuffer<float>& buffer, const EngineSettings& settings, const Transport& transport,
                   EngineReadout& readout) noexcept;
 
+    // Message thread: the head-related set the binaural model renders with, prepared at this
+    // engine's rate (taken at the audio thread's next block, without a lock or allocation
+    // there); and the freeing of the sets the audio thread let go of. Until a set arrives
+    // the binaural model is not heard: the classic one renders.
+    void publishHrtfSet (std::unique_ptr<PreparedHrtf> set) { hrtfSets.publish (std::move (set)); }
+    void collectHrtfSets() { hrtfSets.collect(); }
+
     double getSampleRate() const noexcept { return sampleRate; }
     int getDelayLineSize() const noexcept { return sourceLines.getSize(); }
     int getReflectionLength (int line) const noexcept { return reflections.getLength (line); }
@@ -45,7 +55,7 @@ private:
     using Layout = MirrorFade::Layout;
 
     template <Layout layout>
-    void renderChunk (float* left, float* right, int numSamples) noexcept;
+    void renderChunk (float* left, float* right, int numSamples, const PreparedHrtf* hrtf) noexcept;
 
     // The per-sample values of one chunk of a block, stage by stage.
     struct Chunk
@@ -60,6 +70,8 @@ private:
         alignas (16) float ears[capacity][4] {};
         alignas (16) float low[capacity] {}, wL[capacity] {}, wR[capacity] {}, sendL[capacity] {}, sendR[capacity] {};
         alignas (16) float rL[capacity] {}, rR[capacity] {};
+        alignas (16) float binauralEars[capacity][4] {};
+        alignas (16) float classicGain[capacity] {}, binauralGain[capacity] {};
     };
 
     double sampleRate = SupportedSampleRate::fallback;
@@ -73,6 +85,11 @@ private:
     SourceDelayLines sourceLines;
     EarRenderer ears;
     ReflectionNetwork reflections;
+
+    // The binaural head model, beside the classic ears, and the change between the two.
+    HrtfSetExchange hrtfSets;
+    BinauralPath binaural;
+    HeadModelSwitch headModel;
 
     float peakHoldL = 0.0f, peakHoldR = 0.0f;
     float blockPeakL = 0.0f, blockPeakR = 0.0f;

@@ -18,6 +18,8 @@ namespace Tavi
 inline constexpr std::array<const char*, numMotionModes> modeLabels { "ORBIT", "FIGURE-8", "PENDULUM", "DRIFT", "STEP",
                                                                        "MANUAL" };
 
+inline constexpr std::array<const char*, numHeadModels> headModelLabels { "Classic", "Binaural" };
+
 enum class ParameterType { choice, toggle, number };
 
 // The EngineSettings field a parameter feeds: a whole number for a choice, a switch for a
@@ -148,6 +150,7 @@ inline constexpr std::array parameterTable = [] {
         number ("manualX", "Position X", position, 0.0f, "", 14, &S::manualX).drivenByMidi (MidiUse::value),
         number ("manualY", "Position Y", position, 0.65f, "", 15, &S::manualY).drivenByMidi (MidiUse::value),
         toggle ("bypass", "Bypass", false, 16, &S::bypass).drivenByMidi (MidiUse::toggle).outsidePresets(),
+        choice ("headModel", "Head Model", headModelLabels, 0, 17, &S::headModel),
     };
 }();
 
@@ -221,6 +224,7 @@ namespace ParamIDs
     inline constexpr const char* manualX = Detail::tableId ("manualX");
     inline constexpr const char* manualY = Detail::tableId ("manualY");
     inline constexpr const char* bypass = Detail::tableId ("bypass");
+    inline constexpr const char* headModel = Detail::tableId ("headModel");
 } // namespace ParamIDs
 
 // Every ID in table order.

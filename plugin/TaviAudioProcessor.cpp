@@ -43,6 +43,7 @@ void TaviAudioProcessor::prepareToPlay (double sampleRate, int)
                                   "8000 Hz ... 384 kHz; running at " + juce::String (supported) + " Hz");
 
     engine.prepare (supported);
+    hrtf.prepare (supported);
     lfoBank.setSampleRate (supported);
     lfoBank.resetPhases();
 }
@@ -163,6 +164,7 @@ void TaviAudioProcessor::timerCallback()
 
 void TaviAudioProcessor::runHousekeeping()
 {
+    hrtf.collect();
     if (midiActivity.exchange (false) && midiTable.dispatchPending (*this))
         ++stateVersion;
 }

@@ -11,6 +11,7 @@
 #include "params/ParameterWriter.h"
 #include "params/RawParameterValues.h"
 #include "plugin/HostModulation.h"
+#include "plugin/HrtfChoice.h"
 #include "plugin/RawParameterGuard.h"
 #include "presets/PresetManager.h"
 
@@ -80,6 +81,7 @@ public:
     // Members, in the order of construction. The editor reads them on the message thread.
     juce::AudioProcessorValueTreeState parameters;
     SpatialEngine engine;
+    HrtfChoice hrtf { engine }; // the binaural model's set: built in, or a user's SOFA file
     KnobLfoBank lfoBank { 48000.0 };
     KnobLocks knobLocks {};
     juce::Random random; // Mutate's

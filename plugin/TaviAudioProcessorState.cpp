@@ -15,6 +15,7 @@ namespace
     const juce::Identifier isUserPresetId { "isUserPreset" };
     const juce::Identifier userPresetNameId { "userPresetName" };
     const juce::Identifier presetModifiedId { "presetModified" };
+    const juce::Identifier hrtfFileId { "hrtfFile" }; // the user's SOFA file; absent for the built-in set
 
     const juce::Identifier knobLfosType { "KnobLfos" };
     const juce::Identifier knobLocksType { "KnobLocks" };
@@ -95,13 +96,15 @@ void TaviAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = copyParameterState();
     const auto identity = presets.getIdentity();
 
-    // Removed first so that the four always appear in this order.
-    for (const auto& id : { presetIndexId, isUserPresetId, userPresetNameId, presetModifiedId })
+    // Removed first so that the four always appear in this order (and the set's file after them).
+    for (const auto& id : { presetIndexId, isUserPresetId, userPresetNameId, presetModifiedId, hrtfFileId })
         state.removeProperty (id, nullptr);
     state.setProperty (presetIndexId, identity.presetIndex, nullptr);
     state.setProperty (isUserPresetId, identity.isUserPreset, nullptr);
     state.setProperty (userPresetNameId, identity.userPresetName, nullptr);
     state.setProperty (presetModifiedId, presets.presetModified.load(), nullptr);
+    if (const auto path = hrtf.getUserPath(); path.isNotEmpty())
+        state.setProperty (hrtfFileId, path, nullptr);
 
     replaceChild (state, writeLfoTree (lfoBank));
     replaceChild (state, writeLocksTree (knobLocks));
@@ -123,6 +126,7 @@ bool TaviAudioProcessor::restoreStateInformation (const void* data, int sizeInBy
     if (! tree.isValid() || ! tree.hasType (parameters.state.getType()))
         return false;
     keepCurrentValuesForNonFinite (tree, parameters);
+    const auto hrtfFile = tree.getProperty (hrtfFileId, juce::String()).toString(); // not for the parameter tree (nor presets)
     tree = withoutUnreadContent (tree, parameters);
 
     const int lastPreset = std::max (0, (int) presets.getFactoryBank().size() - 1);
@@ -134,6 +138,7 @@ bool TaviAudioProcessor::restoreStateInformation (const void* data, int sizeInBy
     readLfoTree (lfoBank, tree.getChildWithName (knobLfosType));
     midiTable.readMappingsTree (tree.getChildWithName (midiMappingsType));
     knobLocks = readLocksTree (tree.getChildWithName (knobLocksType));
+    hrtf.restore (hrtfFile);
 
     // replaceState sets every parameter synchronously (through the tree's redirect callback),
     // so the raw value cells hold the restored values once it returns.

@@ -160,6 +160,13 @@ bool PresetManager::applyPresetXml (const juce::String& xmlText, bool notify)
 
     {
         const ScopedFlag loading (suppressModified);
+
+        // A parameter the presets hold that the file does not name (it was written before the
+        // parameter existed) takes its default, as it would in a factory preset.
+        for (const auto& p : parameterTable)
+            if (p.inPresets && ! tree.getChildWithProperty ("id", juce::String (p.id)).isValid())
+                parameters.setParameterPlain (p.id, p.defaultValue, notify);
+
         for (const auto& child : tree)
         {
             if (! child.hasType ("PARAM"))

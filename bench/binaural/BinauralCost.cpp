@@ -43,8 +43,7 @@ namespace
             const auto at = static_cast<size_t> (done % turn);
             std::copy (xs.begin() + static_cast<long> (at), xs.begin() + static_cast<long> (at + block), x.begin());
             std::copy (ys.begin() + static_cast<long> (at), ys.begin() + static_cast<long> (at + block), y.begin());
-            renderer.fillInterauralDelays (set, x.data(), y.data(), depth.data(), delayL.data(), delayR.data(), block);
-            renderer.process (set, in.data(), in.data(), x.data(), y.data(), depth.data(), outL.data(), outR.data(), block);
+            renderer.process (set, in.data(), x.data(), y.data(), depth.data(), outL.data(), outR.data(), delayL.data(), delayR.data(), block);
             sink = sink + outL[0] + outR[block - 1];
         }
         return (Tavi::Bench::threadCpuSeconds() - start) * 1.0e9 / static_cast<double> (total);

@@ -23,47 +23,29 @@ BinauralRenderer::Cue BinauralRenderer::cueAt (const PreparedHrtf& set, float x,
     y = finiteOrZero (y);
     const float r = std::sqrt (x * x + y * y);
     const float amount = std::clamp (finiteOrZero (depth), 0.0f, 1.0f) * std::min (1.0f, r / centreRadius);
-    return { set.blendAt (fieldAzimuth (x, y)), amount };
+    const float azimuth = fieldAzimuth (x, y);
+    return { set.blendAt (azimuth), amount, azimuth };
 }
 
-bool BinauralRenderer::Cue::operator== (const Cue& other) const noexcept
+bool BinauralRenderer::Cue::isCloseTo (const Cue& other) const noexcept
 {
+    float turn = std::abs (azimuth - other.azimuth);
+    turn = std::min (turn, 360.0f - turn);
+    return turn < keptDegrees && std::abs (amount - other.amount) < keptAmount;
+}
+
+float BinauralRenderer::interauralDelayOf (const PreparedHrtf& set, const Cue& c) noexcept
+{
+    float itd = 0.0f;
     for (int i = 0; i < 4; ++i)
-        if (blend.direction[i] != other.blend.direction[i] || blend.weight[i] != other.blend.weight[i])
-            return false;
-    return amount == other.amount;
+        itd += c.blend.weight[i] * set.interauralDelay (c.blend.direction[i]);
+    return itd * c.amount;
 }
 
 BinauralRenderer::EarDelays BinauralRenderer::interauralDelays (const PreparedHrtf& set, float x, float y, float depth) noexcept
 {
-    const auto c = cueAt (set, x, y, depth);
-    float itd = 0.0f;
-    for (int i = 0; i < 4; ++i)
-        itd += c.blend.weight[i] * set.interauralDelay (c.blend.direction[i]);
-    itd *= c.amount;
+    const float itd = interauralDelayOf (set, cueAt (set, x, y, depth));
     return { std::max (0.0f, itd), std::max (0.0f, -itd) };
-}
-
-void BinauralRenderer::fillInterauralDelays (const PreparedHrtf& set, const float* x, const float* y, const float* depth,
-                                             float* left, float* right, int numSamples) noexcept
-{
-    for (int n = 0; n < numSamples; ++n)
-    {
-        if (delayUntilUpdate == 0)
-        {
-            const auto ears = interauralDelays (set, x[n], y[n], depth[n]);
-            const float target = ears.left - ears.right;
-            if (! hasDelay)
-                delay = target;
-            delayStep = (target - delay) / static_cast<float> (updateInterval);
-            delayUntilUpdate = updateInterval;
-            hasDelay = true;
-        }
-        delay += delayStep;
-        --delayUntilUpdate;
-        left[n] = std::max (0.0f, delay);
-        right[n] = std::max (0.0f, -delay);
-    }
 }
 
 void BinauralRenderer::prepare (double newSampleRate)
@@ -79,8 +61,7 @@ void BinauralRenderer::prepare (double newSampleRate)
     while (historySize <= capacity)
         historySize *= 2;
     historyMask = historySize - 1;
-    historyLeft.assign (2 * static_cast<size_t> (historySize), 0.0f);
-    historyRight.assign (historyLeft.size(), 0.0f);
+    history.assign (2 * static_cast<size_t> (historySize), 0.0f);
 
     responseStore.assign (4 * static_cast<size_t> (capacity), 0.0f);
     current[0] = responseStore.data();
@@ -94,25 +75,24 @@ void BinauralRenderer::prepare (double newSampleRate)
 
 void BinauralRenderer::reset() noexcept
 {
-    std::fill (historyLeft.begin(), historyLeft.end(), 0.0f);
-    std::fill (historyRight.begin(), historyRight.end(), 0.0f);
+    std::fill (history.begin(), history.end(), 0.0f);
     writeIndex = 0;
     hasResponse = fading = false;
     untilUpdate = fadeDone = 0;
     cueSet = 0;
-    delay = delayStep = 0.0f;
-    delayUntilUpdate = 0;
-    hasDelay = false;
+    delayFrom = delayStep = 0.0f;
 }
 
-void BinauralRenderer::process (const PreparedHrtf& set, const float* earLeft, const float* earRight,
-                                const float* x, const float* y, const float* depth,
-                                float* outLeft, float* outRight, int numSamples) noexcept
+void BinauralRenderer::process (const PreparedHrtf& set, const float* input, const float* x, const float* y,
+                                const float* depth, float* outLeft, float* outRight, float* delayLeft, float* delayRight,
+                                int numSamples) noexcept
 {
     if (set.getLength() > capacity)
     {
         std::fill (outLeft, outLeft + numSamples, 0.0f);
         std::fill (outRight, outRight + numSamples, 0.0f);
+        std::fill (delayLeft, delayLeft + numSamples, 0.0f);
+        std::fill (delayRight, delayRight + numSamples, 0.0f);
         return;
     }
 
@@ -124,10 +104,17 @@ void BinauralRenderer::process (const PreparedHrtf& set, const float* earLeft, c
             untilUpdate = updateInterval;
         }
         const int run = std::min (untilUpdate, numSamples - n);
+        const int done = updateInterval - untilUpdate; // samples of this interval before the run
+        for (int i = 0; i < run; ++i)
+        {
+            const float d = delayFrom + static_cast<float> (done + i + 1) * delayStep;
+            delayLeft[n + i] = std::max (0.0f, d);
+            delayRight[n + i] = std::max (0.0f, -d);
+        }
         if (fading)
-            renderRun<true> (earLeft + n, earRight + n, outLeft + n, outRight + n, run);
+            renderRun<true> (input + n, outLeft + n, outRight + n, run);
         else
-            renderRun<false> (earLeft + n, earRight + n, outLeft + n, outRight + n, run);
+            renderRun<false> (input + n, outLeft + n, outRight + n, run);
         untilUpdate -= run;
         n += run;
     }
@@ -136,7 +123,10 @@ void BinauralRenderer::process (const PreparedHrtf& set, const float* earLeft, c
 void BinauralRenderer::update (const PreparedHrtf& set, float x, float y, float depth) noexcept
 {
     const auto next = cueAt (set, x, y, depth);
-    if (hasResponse && set.getSerial() == cueSet && next == cue)
+    const float target = interauralDelayOf (set, next);
+    delayFrom = hasResponse ? delayFrom + static_cast<float> (updateInterval) * delayStep : target;
+    delayStep = (target - delayFrom) / static_cast<float> (updateInterval);
+    if (hasResponse && set.getSerial() == cueSet && next.isCloseTo (cue))
     {
         fading = false;
         return;
@@ -182,25 +172,21 @@ void BinauralRenderer::writeResponse (const PreparedHrtf& set, const Cue& c, int
 
 // The run's loop, inlined into the version for each kind of dot product.
 template <bool fadingRun, typename Dot>
-[[gnu::always_inline]] inline void BinauralRenderer::runWith (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+[[gnu::always_inline]] inline void BinauralRenderer::runWith (const float* input, float* outLeft, float* outRight, int numSamples) noexcept
 {
     const int length = roundUpTo16 (fadingRun ? std::max (currentLength, previousLength) : currentLength);
     const float* currentL = current[0] + capacity - length;
     const float* currentR = current[1] + capacity - length;
     const float* previousL = previous[0] + capacity - length;
     const float* previousR = previous[1] + capacity - length;
-    float* histL = historyLeft.data();
-    float* histR = historyRight.data();
+    float* hist = history.data();
     int w = writeIndex;
 
-    auto write = [&] (int at, int n) {
-        histL[at] = histL[at + historySize] = earLeft[n];
-        histR[at] = histR[at + historySize] = earRight[n];
-    };
+    auto write = [&] (int at, int n) { hist[at] = hist[at + historySize] = input[n]; };
 
     // Two samples at a time: both written first (the history is longer than any response),
-    // so each response load serves both. A last odd sample takes the same sums and drops
-    // the second, so the result does not depend on where blocks end.
+    // so each load serves both. A last odd sample takes the same sums and drops the second,
+    // so the result does not depend on where blocks end.
     for (int n = 0; n < numSamples; n += 2)
     {
         const bool pair = n + 1 < numSamples;
@@ -208,32 +194,30 @@ template <bool fadingRun, typename Dot>
         write (w, n);
         if (pair)
             write (next, n + 1);
-        const int start = (w - length + 1) & historyMask;
+        const float* stretch = hist + ((w - length + 1) & historyMask);
 
         if constexpr (fadingRun)
         {
-            const auto l = Dot::twoTwice (previousL, currentL, histL + start, length);
-            const auto r = Dot::twoTwice (previousR, currentR, histR + start, length);
+            const auto s = Dot::fourTwice (previousL, previousR, currentL, currentR, stretch, length);
             const float g0 = static_cast<float> (++fadeDone) * fadeStep;
-            outLeft[n] = l.now.a + g0 * (l.now.b - l.now.a);
-            outRight[n] = r.now.a + g0 * (r.now.b - r.now.a);
+            outLeft[n] = s.previous.now.a + g0 * (s.current.now.a - s.previous.now.a);
+            outRight[n] = s.previous.now.b + g0 * (s.current.now.b - s.previous.now.b);
             if (pair)
             {
                 const float g1 = static_cast<float> (++fadeDone) * fadeStep;
-                outLeft[n + 1] = l.next.a + g1 * (l.next.b - l.next.a);
-                outRight[n + 1] = r.next.a + g1 * (r.next.b - r.next.a);
+                outLeft[n + 1] = s.previous.next.a + g1 * (s.current.next.a - s.previous.next.a);
+                outRight[n + 1] = s.previous.next.b + g1 * (s.current.next.b - s.previous.next.b);
             }
         }
         else
         {
-            const auto l = Dot::oneTwice (currentL, histL + start, length);
-            const auto r = Dot::oneTwice (currentR, histR + start, length);
-            outLeft[n] = l.a;
-            outRight[n] = r.a;
+            const auto s = Dot::twoTwice (currentL, currentR, stretch, length);
+            outLeft[n] = s.now.a;
+            outRight[n] = s.now.b;
             if (pair)
             {
-                outLeft[n + 1] = l.b;
-                outRight[n + 1] = r.b;
+                outLeft[n + 1] = s.next.a;
+                outRight[n + 1] = s.next.b;
             }
         }
         w = pair ? (next + 1) & historyMask : next;
@@ -242,23 +226,23 @@ template <bool fadingRun, typename Dot>
 }
 
 template <bool fadingRun>
-void BinauralRenderer::renderRun (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+void BinauralRenderer::renderRun (const float* input, float* outLeft, float* outRight, int numSamples) noexcept
 {
 #if TAVI_RESPONSE_DOT_AVX2
     if (useAvx2)
     {
-        renderRunAvx2<fadingRun> (earLeft, earRight, outLeft, outRight, numSamples);
+        renderRunAvx2<fadingRun> (input, outLeft, outRight, numSamples);
         return;
     }
 #endif
-    runWith<fadingRun, ResponseDot::FourLanes> (earLeft, earRight, outLeft, outRight, numSamples);
+    runWith<fadingRun, ResponseDot::FourLanes> (input, outLeft, outRight, numSamples);
 }
 
 #if TAVI_RESPONSE_DOT_AVX2
 template <bool fadingRun>
-__attribute__ ((target ("avx2,fma"))) void BinauralRenderer::renderRunAvx2 (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept
+__attribute__ ((target ("avx2,fma"))) void BinauralRenderer::renderRunAvx2 (const float* input, float* outLeft, float* outRight, int numSamples) noexcept
 {
-    runWith<fadingRun, ResponseDot::EightLanes> (earLeft, earRight, outLeft, outRight, numSamples);
+    runWith<fadingRun, ResponseDot::EightLanes> (input, outLeft, outRight, numSamples);
 }
 #endif
 

@@ -16,13 +16,21 @@ namespace Tavi
 // (PreparedHrtf::getFlatGain); near the centre of the field the cues fade out, so a
 // source crossing it does not jump from front to back.
 //
-// The interaural delay is not applied here: the caller reads each ear's input from its
-// delay line with fillInterauralDelays() added, then passes the two ear signals to process().
+// Both ears convolve the one input of the source, so they share its history. The interaural
+// delay is not applied here: process() gives it per ear beside the ear signals, and the
+// caller writes those into delay lines and reads each at its delay.
 class BinauralRenderer
 {
 public:
     static constexpr float centreRadius = 0.2f;          // cues fade in from the centre to here
     static constexpr double updateSeconds = 0.00025;
+
+    // An update keeps the responses in use (and costs one convolution per ear, not two)
+    // while the source has moved less than this since they were made: a fiftieth of the grid
+    // of most measured sets, far below what a listener tells apart, and less than a 2 Hz
+    // orbit moves in one update (which fades at every update). The interaural delay follows
+    // at every update all the same.
+    static constexpr float keptDegrees = 0.1f, keptAmount = 0.002f;
 
     // The direction cue of a position: the measured directions blended for it and how much
     // of the measured responses (rather than the flat pair) is heard.
@@ -30,8 +38,10 @@ public:
     {
         PreparedHrtf::Blend blend {};
         float amount = 0.0f;
+        float azimuth = 0.0f;
 
-        bool operator== (const Cue& other) const noexcept;
+        // Near enough that the responses made for one serve the other.
+        bool isCloseTo (const Cue& other) const noexcept;
     };
 
     static Cue cueAt (const PreparedHrtf& set, float x, float y, float depth) noexcept;
@@ -44,13 +54,7 @@ public:
     };
 
     static EarDelays interauralDelays (const PreparedHrtf& set, float x, float y, float depth) noexcept;
-
-    // The same for a run of samples, on the schedule of the responses: worked out at each
-    // update and ramped linearly to it over the interval before (so it trails the source by
-    // one interval), which costs a fraction of a per-sample look-up. Call it for the samples
-    // before process() renders them.
-    void fillInterauralDelays (const PreparedHrtf& set, const float* x, const float* y, const float* depth,
-                               float* left, float* right, int numSamples) noexcept;
+    static float interauralDelayOf (const PreparedHrtf& set, const Cue& cue) noexcept; // > 0: the left ear later
 
     // Sizes the histories and responses for sets prepared at this rate; allocates. Resets.
     void prepare (double sampleRate);
@@ -58,12 +62,14 @@ public:
     // Clears the input history; the next update takes its responses without a fade.
     void reset() noexcept;
 
-    // Renders numSamples of one source: earLeft and earRight are the ear inputs, x, y and
-    // depth the source's position and depth per sample (read at each update). `set` must be
-    // prepared at this renderer's rate; switching to another set cross-fades like a move.
-    void process (const PreparedHrtf& set, const float* earLeft, const float* earRight,
-                  const float* x, const float* y, const float* depth,
-                  float* outLeft, float* outRight, int numSamples) noexcept;
+    // Renders numSamples of one source: `input` is its signal, x, y and depth its position
+    // and depth per sample (read at each update). `set` must be prepared at this renderer's
+    // rate; switching to another set cross-fades like a move. The ears' interaural delays
+    // (EarDelays, in samples) go to delayLeft and delayRight on the schedule of the responses:
+    // worked out at each update from the same cue and ramped linearly to it over the
+    // interval after (so they trail the source by one interval, as the responses do).
+    void process (const PreparedHrtf& set, const float* input, const float* x, const float* y, const float* depth,
+                  float* outLeft, float* outRight, float* delayLeft, float* delayRight, int numSamples) noexcept;
 
     int getUpdateInterval() const noexcept { return updateInterval; }
 
@@ -72,19 +78,19 @@ private:
     void writeResponse (const PreparedHrtf& set, const Cue& cue, int ear) noexcept;
 
     template <bool fading>
-    void renderRun (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    void renderRun (const float* input, float* outLeft, float* outRight, int numSamples) noexcept;
     template <bool fading>
-    void renderRunAvx2 (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    void renderRunAvx2 (const float* input, float* outLeft, float* outRight, int numSamples) noexcept;
     template <bool fading, typename Dot>
-    void runWith (const float* earLeft, const float* earRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    void runWith (const float* input, float* outLeft, float* outRight, int numSamples) noexcept;
 
     double sampleRate = 0.0;
     int capacity = 0, updateInterval = 1;
     bool useAvx2 = false; // eight-lane dot products, when the processor has them
 
-    // Each ear's input history, stored twice in a row so any stretch of it is contiguous, and
+    // The input history, stored twice in a row so any stretch of it is contiguous, and
     // longer than any response.
-    std::vector<float> historyLeft, historyRight;
+    std::vector<float> history;
     int historySize = 0, historyMask = 0, writeIndex = 0;
 
     // Reversed responses, right-aligned in `capacity` taps with zeros before: the current
@@ -94,10 +100,9 @@ private:
     float* previous[2] {};
     int currentLength = 0, previousLength = 0;
 
-    // The interaural delay (> 0: left ear later) and its step per sample towards the next update.
-    float delay = 0.0f, delayStep = 0.0f;
-    int delayUntilUpdate = 0;
-    bool hasDelay = false;
+    // The interaural delay (> 0: left ear later) at the last update and its step per sample
+    // towards that update's target; a sample k into the interval has delayFrom + k delayStep.
+    float delayFrom = 0.0f, delayStep = 0.0f;
 
     Cue cue;
     unsigned long long cueSet = 0; // serial of the set the current responses come from

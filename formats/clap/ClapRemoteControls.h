@@ -8,8 +8,7 @@ namespace Tavi::Clap
 {
 
 // The remote-control pages a controller surface gets, by parameter ID. A slot whose parameter
-// the processor does not have (the head model until it exists) stays empty, so every page names
-// existing parameters only.
+// the processor does not have stays empty, so every page names existing parameters only.
 struct RemotePage
 {
     clap_id pageId;

@@ -91,11 +91,13 @@ TEST_F (EditorScale, LabelsFitAtTheSmallestSize)
     processor->setParameterPlain (ParamIDs::bypass, 1.0f, true);
     processor->setParameterPlain (ParamIDs::dualMode, 1.0f, true);
     processor->setParameterPlain (ParamIDs::reverseDir, 1.0f, true);
+    processor->setParameterPlain (ParamIDs::headModel, 1.0f, true);
     editor->timerCallback();
 
     std::vector<juce::TextButton*> buttons { &editor->getPrevButton(), &editor->getNextButton(), &editor->getMidiButton(),
                                              &editor->getActiveButton(), &editor->getInfoButton(), &editor->getSyncButton(),
-                                             &editor->getDualButton(), &editor->getDirectionButton(), &editor->getReactButton() };
+                                             &editor->getDualButton(), &editor->getDirectionButton(), &editor->getReactButton(),
+                                             &editor->getHeadModelButton() };
     for (int i = 0; i < TaviAudioProcessorEditor::numModes; ++i)
         buttons.push_back (&editor->getModeButton (i));
 

@@ -46,16 +46,18 @@ TEST_F (EditorWindow, LayoutFigures)
     struct Case
     {
         int w, h;
-        int pillWidth, nextX, mutateX, radarHeight, toggleY, knobY, modeWidth, switchX, switchWidth, knobWidth;
+        int pillWidth, nextX, mutateX, radarHeight, toggleY, knobY, modeWidth, switchX, knobWidth;
         int toggleHeight = 48, knobRowHeight = 124, buttonHeight = 30, knobHeight = 106, inset = 9;
     };
     const Case cases[] {
-        { 700, 550, 255, 405, 437, 280, 354, 412, 61, 428, 58, 92 },
-        { 780, 610, 335, 485, 517, 340, 414, 472, 74, 508, 58, 104 },
-        { 1040, 820, 595, 745, 777, 493, 567, 641, 117, 768, 58, 141, 64, 165, 40, 141, 12 },
-        { 1040, 550, 595, 745, 777, 280, 354, 412, 117, 768, 58, 141 },
-        { 900, 700, 455, 605, 637, 405, 479, 544, 94, 628, 58, 121, 55, 142, 34, 122, 10 },
+        { 700, 550, 255, 405, 437, 280, 354, 412, 61, 430, 92 },
+        { 780, 610, 335, 485, 517, 340, 414, 472, 74, 510, 104 },
+        { 1040, 820, 595, 745, 777, 493, 567, 641, 118, 770, 141, 64, 165, 40, 141, 12 },
+        { 1040, 550, 595, 745, 777, 280, 354, 412, 118, 770, 141 },
+        { 900, 700, 455, 605, 637, 405, 479, 544, 94, 630, 121, 55, 142, 34, 122, 10 },
     };
+    // The switches' widths: each as wide as its longest label needs, whatever the window's size.
+    const int switchWidths[] { 38, 48, 34, 42, 64 };
 
     for (const auto& c : cases)
     {
@@ -75,9 +77,15 @@ TEST_F (EditorWindow, LayoutFigures)
 
         EXPECT_EQ (editor->getModeButton (0).getBounds(), juce::Rectangle<int> (24, c.toggleY + c.inset, c.modeWidth, c.buttonHeight)) << c.w;
         EXPECT_EQ (editor->getModeButton (5).getX(), 24 + 5 * (c.modeWidth + 5)) << c.w;
-        EXPECT_EQ (editor->getSyncButton().getBounds(), juce::Rectangle<int> (c.switchX, c.toggleY + c.inset, c.switchWidth, c.buttonHeight))
-            << c.w;
-        EXPECT_EQ (editor->getReactButton().getX(), c.switchX + 3 * (c.switchWidth + 5)) << c.w;
+        int x = c.switchX;
+        int k = 0;
+        for (auto* b : { &editor->getSyncButton(), &editor->getDualButton(), &editor->getDirectionButton(), &editor->getReactButton(),
+                         &editor->getHeadModelButton() })
+        {
+            EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (x, c.toggleY + c.inset, switchWidths[k], c.buttonHeight)) << c.w;
+            x += switchWidths[k++] + 5;
+        }
+        EXPECT_EQ (x - 5, c.w - 24) << "the last switch ends at the row's inner edge";
 
         EXPECT_EQ (editor->getSpeedSyncKnob().getBounds(), juce::Rectangle<int> (26, c.knobY + c.inset, c.knobWidth, c.knobHeight)) << c.w;
         EXPECT_EQ (editor->getSpeedFreeKnob().getBounds(), editor->getSpeedSyncKnob().getBounds());
@@ -294,6 +302,7 @@ TEST_F (EditorWindow, InfoMenu)
     auto texts = itemTexts (editor->createInfoMenu());
     const std::vector<juce::String> expected { "Open Preset Browser...", "Save Current as User Preset...",
                                                "Reset to Default (Celestial 360 Orbit)", "Mutate Space",
+                                               juce::String::fromUTF8 ("Load HRTF (SOFA)\xe2\x80\xa6"),
                                                "MORE FROM TOBREL AUDIO", "Explore Tobrel Full-Pass Bundle ($99)..." };
     ASSERT_EQ (texts.size(), expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i)
@@ -473,4 +482,42 @@ TEST_F (EditorWindow, OutsideJumpsClearTheTrail)
     processor->getStateInformation (state);
     EXPECT_EQ (trailAfter ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); }), 0);
     EXPECT_GT (trailAfter ([this] { processor->setParameterPlain (ParamIDs::radius, 0.4f, true); }), 0) << "a knob is no jump";
+}
+
+// The info menu's HRTF items: a refused file keeps the set and says why under the radar's
+// caption; a good one plays in the binaural model, named by the switch's tooltip; the built-in
+// set comes back from the menu.
+TEST_F (EditorWindow, LoadsAUserHrtfAndSaysWhyAFileIsRefused)
+{
+    const auto folder = Testing::makeTemporaryFolder ("tavi-editor-hrtf");
+    ASSERT_TRUE (folder.isDirectory());
+    const auto broken = folder.getChildFile ("broken.sofa");
+    ASSERT_TRUE (broken.replaceWithText ("not a SOFA file"));
+
+    EXPECT_FALSE (editor->loadHrtfFile (broken));
+    EXPECT_TRUE (editor->getRadar().getNotice().contains ("HRTF not loaded (broken.sofa)")) << editor->getRadar().getNotice();
+    EXPECT_EQ (processor->hrtf.getUserPath(), "");
+    EXPECT_EQ (processor->makeEngineSettings().headModel, (int) HeadModel::classic);
+    EXPECT_FALSE (contains (itemTexts (editor->createInfoMenu()), "Use the Built-in HRTF (KEMAR)"));
+
+    const auto own = folder.getChildFile ("own.sofa");
+    ASSERT_TRUE (juce::File (TAVI_KEMAR_SOFA).copyFileTo (own));
+    EXPECT_TRUE (editor->loadHrtfFile (own));
+    editor->timerCallback();
+    EXPECT_EQ (editor->getRadar().getNotice(), "");
+    EXPECT_EQ (processor->hrtf.getUserPath(), own.getFullPathName());
+    EXPECT_EQ (processor->makeEngineSettings().headModel, (int) HeadModel::binaural);
+    EXPECT_EQ (editor->getHeadModelButton().getButtonText(), "BINAURAL");
+    EXPECT_TRUE (editor->getRadar().getCaption().startsWith ("BINAURAL"));
+    EXPECT_TRUE (editor->tooltipFor (editor->getHeadModelButton()).startsWith ("Head Model")) << editor->tooltipFor (editor->getHeadModelButton());
+    EXPECT_TRUE (contains (itemTexts (editor->createInfoMenu()), "Use the Built-in HRTF (KEMAR)"));
+
+    editor->handleInfoMenuResult (TaviAudioProcessorEditor::builtInHrtfItem);
+    EXPECT_EQ (processor->hrtf.getUserPath(), "");
+    editor->getHeadModelButton().triggerClick();
+    pumpMessages();
+    EXPECT_EQ (processor->makeEngineSettings().headModel, (int) HeadModel::classic);
+    editor->timerCallback();
+    EXPECT_TRUE (editor->getRadar().getCaption().startsWith ("CLASSIC"));
+    folder.deleteRecursively();
 }

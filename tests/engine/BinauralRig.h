@@ -99,7 +99,7 @@ inline Position towards (double clockwiseDegrees, double radius = 1.0)
     return { static_cast<float> (radius * std::sin (a)), static_cast<float> (radius * std::cos (a)) };
 }
 
-// One renderer with a prepared set, fed the same signal in both ears.
+// One renderer with a prepared set.
 struct BinauralRig
 {
     explicit BinauralRig (double rate, const HrtfSet& set = builtInSet())
@@ -128,10 +128,9 @@ struct BinauralRig
         for (size_t start = 0; start < total; start += static_cast<size_t> (blockSize))
         {
             const int n = static_cast<int> (std::min (static_cast<size_t> (blockSize), total - start));
-            renderer.fillInterauralDelays (*prepared, xs.data() + start, ys.data() + start, depths.data() + start,
-                                           out.delayLeft.data() + start, out.delayRight.data() + start, n);
-            renderer.process (*prepared, input.data() + start, input.data() + start, xs.data() + start, ys.data() + start,
-                              depths.data() + start, out.left.data() + start, out.right.data() + start, n);
+            renderer.process (*prepared, input.data() + start, xs.data() + start, ys.data() + start,
+                              depths.data() + start, out.left.data() + start, out.right.data() + start,
+                              out.delayLeft.data() + start, out.delayRight.data() + start, n);
         }
         return out;
     }

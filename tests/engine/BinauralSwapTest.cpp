@@ -36,7 +36,7 @@ struct AudioSide
             return 0.0f;
         std::fill (std::begin (xs), std::end (xs), x);
         std::fill (std::begin (ys), std::end (ys), y);
-        renderer.process (*set, in, in, xs, ys, depth, outL, outR, blockSize);
+        renderer.process (*set, in, xs, ys, depth, outL, outR, delayL, delayR, blockSize);
         float peak = 0.0f;
         for (const float v : outR)
             peak = std::max (peak, std::abs (v));
@@ -46,6 +46,7 @@ struct AudioSide
     static constexpr int blockSize = 256;
     BinauralRenderer renderer;
     float in[blockSize], xs[blockSize], ys[blockSize], depth[blockSize], outL[blockSize], outR[blockSize];
+    float delayL[blockSize], delayR[blockSize];
 
     AudioSide& withInput (float level)
     {
@@ -147,11 +148,11 @@ TEST (BinauralSwap, ASetLongerThanTheRendererWasPreparedForIsSilent)
     const auto set = PreparedHrtf::make (builtInSet(), 96000.0);
     ASSERT_GT (set->getLength(), PreparedHrtf::capacityFor (32000.0));
 
-    float in[64], pos[64], depth[64], outL[64], outR[64];
+    float in[64], pos[64], depth[64], outL[64], outR[64], delayL[64], delayR[64];
     std::fill (std::begin (in), std::end (in), 1.0f);
     std::fill (std::begin (pos), std::end (pos), 0.5f);
     std::fill (std::begin (depth), std::end (depth), 1.0f);
-    renderer.process (*set, in, in, pos, pos, depth, outL, outR, 64);
+    renderer.process (*set, in, pos, pos, depth, outL, outR, delayL, delayR, 64);
     for (int n = 0; n < 64; ++n)
         ASSERT_EQ (outL[n] + outR[n], 0.0f);
 }

@@ -9,7 +9,7 @@ namespace Tavi::Testing
 
 using ClapParams = ClapPluginFixture;
 
-TEST_F (ClapParams, ListsTheSixteenParametersWithStableIdsRangesAndDefaults)
+TEST_F (ClapParams, ListsTheSeventeenParametersWithStableIdsRangesAndDefaults)
 {
     struct Case
     {
@@ -27,6 +27,7 @@ TEST_F (ClapParams, ListsTheSixteenParametersWithStableIdsRangesAndDefaults)
         { 11, "Dual Mirror", 0, 1, 0, true },         { 12, "Reverse Direction", 0, 1, 0, true },
         { 13, "Audio Reactive", 0, 1, 0, true },      { 14, "Position X", -1, 1, 0, false },
         { 15, "Position Y", -1, 1, 0.65, false },     { 16, "Bypass", 0, 1, 0, true },
+        { 17, "Head Model", 0, 1, 0, true },
     };
 
     ASSERT_EQ (params->count (plugin), std::size (cases));
@@ -49,9 +50,9 @@ TEST_F (ClapParams, ListsTheSixteenParametersWithStableIdsRangesAndDefaults)
     }
 
     clap_param_info_t info {};
-    EXPECT_FALSE (params->get_info (plugin, 16, &info));
+    EXPECT_FALSE (params->get_info (plugin, (uint32_t) std::size (cases), &info));
     double v = 0;
-    EXPECT_FALSE (params->get_value (plugin, 17, &v));
+    EXPECT_FALSE (params->get_value (plugin, 18, &v));
 }
 
 TEST_F (ClapParams, TextConversionsRoundTripThroughTheFrameworkTexts)

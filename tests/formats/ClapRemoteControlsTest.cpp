@@ -32,7 +32,7 @@ TEST_F (ClapRemoteControls, MotionAndSpacePagesNameOnlyExistingParameters)
         << "the draft id hosts still use";
 
     std::set<clap_id> existing;
-    clap_id headModel = CLAP_INVALID_ID; // the seventeenth parameter, once there is one
+    clap_id headModel = CLAP_INVALID_ID; // the seventeenth parameter
     for (uint32_t i = 0; i < params->count (plugin); ++i)
     {
         clap_param_info_t info {};
@@ -41,6 +41,7 @@ TEST_F (ClapRemoteControls, MotionAndSpacePagesNameOnlyExistingParameters)
         if (i == 16)
             headModel = info.id;
     }
+    EXPECT_EQ (headModel, 17u);
 
     struct Expected
     {

@@ -110,6 +110,19 @@ TEST_F (ClapState, SaveAndLoadRoundTripThroughPartialWrites)
     ASSERT_TRUE (load (bytes));
     EXPECT_NEAR (valueOf (ClapIds::freeHz), 3.3, 1e-5);
     EXPECT_NEAR (valueOf (ClapIds::bypass), 1.0, 1e-6);
+
+    // A state with a user's SOFA file: the plug-in reads the file again and saves its path.
+    Tavi::TaviAudioProcessor withSet;
+    juce::String error;
+    ASSERT_TRUE (withSet.hrtf.loadFile (TAVI_KEMAR_SOFA, error)) << error;
+    juce::MemoryBlock userState;
+    withSet.getStateInformation (userState);
+    const std::vector<char> userBytes (static_cast<const char*> (userState.getData()),
+                                       static_cast<const char*> (userState.getData()) + userState.getSize());
+    ASSERT_TRUE (load (userBytes, 7));
+    const auto saved = save (5);
+    EXPECT_EQ (saved, userBytes);
+    EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (saved.data(), (int) saved.size())->getStringAttribute ("hrtfFile"), TAVI_KEMAR_SOFA);
 }
 
 TEST_F (ClapState, BrokenStreamsAndBytesChangeNothing)

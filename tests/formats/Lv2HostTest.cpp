@@ -154,6 +154,9 @@ TEST_F (Lv2Host, StateBytesCrossIntoTheLv2Build)
     Tavi::TaviAudioProcessor source;
     source.setParameterPlain ("radius", 0.125f, true);
     source.setParameterPlain ("mode", 3.0f, true);
+    source.setParameterPlain ("headModel", 1.0f, true);
+    juce::String error;
+    ASSERT_TRUE (source.hrtf.loadFile (TAVI_KEMAR_SOFA, error)) << error; // a user's SOFA file, saved by its path
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
@@ -174,6 +177,9 @@ TEST_F (Lv2Host, StateBytesCrossIntoTheLv2Build)
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_FLOAT_EQ (restored.getParameters()[4]->getValue(), 0.125f);
     EXPECT_EQ (restored.makeEngineSettings().mode, 3);
+    EXPECT_EQ (restored.makeEngineSettings().headModel, 1);
+    EXPECT_EQ (restored.hrtf.getUserPath(), TAVI_KEMAR_SOFA);
+    EXPECT_EQ (restored.hrtf.getNotice(), "");
 }
 
 // The text a host keeps for the state is "<size>.<base64 digits>". One whose size the digits

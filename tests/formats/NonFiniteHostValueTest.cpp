@@ -1,3 +1,4 @@
+#include "params/ParameterTable.h"
 #include "formats/ClapPluginFixture.h"
 #include "formats/Vst3TestHost.h"
 #include "support/FiniteState.h"
@@ -32,7 +33,7 @@ TEST (NonFiniteHostValues, Vst3)
     ASSERT_NE (instance, nullptr);
     instance->prepareToPlay (48000.0, 256);
     auto& parameters = instance->getParameters();
-    ASSERT_GE (parameters.size(), 16);
+    ASSERT_GE (parameters.size(), Tavi::numParameters);
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -45,7 +46,7 @@ TEST (NonFiniteHostValues, Vst3)
         return finite (buffer.getReadPointer (0), 256) && finite (buffer.getReadPointer (1), 256);
     };
 
-    for (int index = 0; index < 16; ++index)
+    for (int index = 0; index < Tavi::numParameters; ++index)
         for (const double bad : nonFinite)
         {
             SCOPED_TRACE (parameters[index]->getName (100).toStdString() + " = " + std::to_string (bad));
@@ -84,7 +85,10 @@ TEST_F (NonFiniteClapValues, Clap)
         return finite (block.output[0].data(), 256) && finite (block.output[1].data(), 256);
     };
 
-    for (clap_id id = 1; id <= 16; ++id)
+    std::vector<clap_id> ids;
+    for (const auto& row : Tavi::parameterTable)
+        ids.push_back (row.clapId);
+    for (const clap_id id : ids)
         for (const double bad : nonFinite)
         {
             SCOPED_TRACE ("CLAP id " + std::to_string (id) + " = " + std::to_string (bad));

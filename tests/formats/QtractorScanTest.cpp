@@ -1,3 +1,4 @@
+#include "params/ParameterTable.h"
 #include "TemporaryFolder.h"
 
 #include <juce_core/juce_core.h>
@@ -32,7 +33,7 @@ TEST (QtractorScan, ListsTheClapBuildWithItsPortsParametersAndExtensions)
     EXPECT_EQ (fields[1], "Tavi");
     EXPECT_EQ (fields[2], "2:2") << "audio ports";
     EXPECT_EQ (fields[3], "1:0") << "MIDI ports";
-    EXPECT_EQ (fields[4], "16:0") << "parameters";
+    EXPECT_EQ (fields[4], juce::String (Tavi::numParameters) + ":0") << "parameters";
     EXPECT_EQ (fields[5], "GUI,EXT,RT") << "editor, state, real-time";
     EXPECT_EQ (fields[6], juce::String (TAVI_CLAP_PATH));
 }

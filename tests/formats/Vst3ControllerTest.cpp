@@ -1,5 +1,6 @@
 // The built Tavi.vst3's edit controller through the VST3 interfaces themselves (JUCE's hosting
 // does not show parameter flags), connected to its component as a host connects them.
+#include "params/ParameterTable.h"
 #include <juce_core/juce_core.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -119,10 +120,10 @@ TEST_F (Vst3Controller, ShowsItsOwnParametersAndOneBypassAndHidesTheMidiControll
             EXPECT_EQ (titleOf (info), "Bypass");
         }
     }
-    EXPECT_EQ (visible, 17) << "the sixteen parameters and the program switch: " << visibleTitles.joinIntoString (", ");
+    EXPECT_EQ (visible, Tavi::numParameters + 1) << "our parameters and the program switch: " << visibleTitles.joinIntoString (", ");
     EXPECT_EQ (visibleTitles.strings.getLast(), "Program");
-    EXPECT_EQ (visibleTitles.indexOf ("Bypass"), 15);
-    EXPECT_EQ (visibleTitles.indexOf ("Bypass", false, 16), -1) << "one Bypass";
+    EXPECT_EQ (visibleTitles.indexOf ("Bypass"), Tavi::parameterIndex ("bypass"));
+    EXPECT_EQ (visibleTitles.indexOf ("Bypass", false, Tavi::parameterIndex ("bypass") + 1), -1) << "one Bypass";
     EXPECT_EQ (bypassFlags, 1);
     EXPECT_EQ (hidden, 16 * Vst::kCountCtrlNumber) << "one per controller and channel";
 }

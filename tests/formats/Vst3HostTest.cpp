@@ -33,7 +33,8 @@ namespace
 
     const char* const expectedNames[] { "Motion Mode", "Tempo Sync", "Sync Rate", "Free Rate", "Radius", "3D Depth",
                                         "Doppler", "Distance Air", "Mono Bass", "Mix", "Dual Mirror",
-                                        "Reverse Direction", "Audio Reactive", "Position X", "Position Y", "Bypass" };
+                                        "Reverse Direction", "Audio Reactive", "Position X", "Position Y", "Bypass",
+                                        "Head Model" };
 } // namespace
 
 TEST_F (Vst3Host, DescriptionMatchesTheModule)
@@ -50,16 +51,17 @@ TEST_F (Vst3Host, DescriptionMatchesTheModule)
 TEST_F (Vst3Host, ParametersInOrderWithNamesAndLabels)
 {
     const auto& params = instance->getParameters();
-    ASSERT_GE (params.size(), 16);
-    for (int i = 0; i < 16; ++i)
+    constexpr int numNames = (int) std::size (expectedNames);
+    ASSERT_GE (params.size(), numNames);
+    for (int i = 0; i < numNames; ++i)
     {
         EXPECT_EQ (params[i]->getName (100), expectedNames[i]) << i;
         const bool isHz = (i == 3 || i == 8);
         EXPECT_EQ (params[i]->getLabel(), isHz ? "Hz" : "") << i;
         EXPECT_TRUE (params[i]->isAutomatable()) << i;
     }
-    // Whatever follows the sixteen belongs to the wrapper (its bypass and program switches).
-    for (int i = 16; i < params.size(); ++i)
+    // Whatever follows ours belongs to the wrapper (its bypass and program switches).
+    for (int i = numNames; i < params.size(); ++i)
         EXPECT_NE (params[i]->getName (100), "") << i;
 }
 

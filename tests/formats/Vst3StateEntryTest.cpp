@@ -171,6 +171,22 @@ TEST_F (Vst3StateEntry, ShortReadsRestoreTheWholeState)
         }
 }
 
+// A state with a user's SOFA file: the component reads the file again and saves its path.
+TEST_F (Vst3StateEntry, AUserSofaFileRoundTrips)
+{
+    TaviAudioProcessor withSet;
+    juce::String error;
+    ASSERT_TRUE (withSet.hrtf.loadFile (TAVI_KEMAR_SOFA, error)) << error;
+    ASSERT_TRUE (setState (withTrailer (stateOf (withSet), privateData (false), privateData (false).getSize())));
+    const auto saved = componentState (*instance);
+    const auto tree = readUntrustedXmlFromBinary (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (tree.getProperty ("hrtfFile").toString(), TAVI_KEMAR_SOFA);
+    ASSERT_TRUE (setState (baseline));
+    EXPECT_FALSE (readUntrustedXmlFromBinary (componentState (*instance).getData(), (int) componentState (*instance).getSize())
+                      .hasProperty ("hrtfFile"))
+        << "a state without one goes back to the built-in set";
+}
+
 // A state above the cap is refused whole, however the host delivers it.
 TEST_F (Vst3StateEntry, StateAboveTheCapIsRefused)
 {

@@ -1,3 +1,4 @@
+#include "params/ParameterTable.h"
 #include "formats/Vst3TestHost.h"
 
 #include <thread>
@@ -61,7 +62,7 @@ TEST (Vst3StateFuzz, EveryHostVisibleValueComesBackAfterFuzzingFromAnotherThread
     ASSERT_NE (instance, nullptr);
     instance->prepareToPlay (48000.0, 512);
     const auto params = fuzzedParameters (*instance);
-    ASSERT_EQ (params.size(), 16u) << "the fifteen parameters besides the bypass, and the program switch";
+    ASSERT_EQ (params.size(), (size_t) Tavi::numParameters) << "the parameters besides the bypass, and the program switch";
 
     for (juce::int64 seed = 1; seed <= 6; ++seed)
     {

@@ -1,6 +1,8 @@
 // Saved states, user preset files, the favourites file and renders keep their exact bytes for the
 // same settings: the hashes below were taken from the processor before its parameters moved into
-// one table, and any change to what is written or rendered shows here first.
+// one table (those of states and preset files again when the head model's parameter joined it:
+// one more PARAM; the renders did not change), and any change to what is written or rendered
+// shows here first.
 
 #include "plugin/TaviAudioProcessor.h"
 #include "presets/PresetTestHome.h"
@@ -137,8 +139,8 @@ namespace
 TEST_F (ByteIdentity, StatesPresetFilesAndFavourites)
 {
     TaviAudioProcessor fresh;
-    EXPECT_EQ (hex (stateHash (fresh)), "0b983b13149b16a4") << "a new processor's state";
-    EXPECT_EQ (hex (presetXmlHash (fresh)), "d1dd6bbaa1ec9e6a") << "a new processor's preset file text";
+    EXPECT_EQ (hex (stateHash (fresh)), "bf216f9221db679e") << "a new processor's state";
+    EXPECT_EQ (hex (presetXmlHash (fresh)), "9a7d5919588696aa") << "a new processor's preset file text";
 
     TaviAudioProcessor p;
     p.presets.loadFactoryPreset (24, false);
@@ -146,12 +148,12 @@ TEST_F (ByteIdentity, StatesPresetFilesAndFavourites)
     p.lfoBank.setSlot (3, { true, 2, 1, -0.45f, false });
     p.knobLocks[2] = p.knobLocks[5] = true;
     p.midiTable.readMappingsTree (twoMappings());
-    EXPECT_EQ (hex (stateHash (p)), "442976b9576fdbf8") << "an edited factory preset with mappings";
+    EXPECT_EQ (hex (stateHash (p)), "216bc0e41bf15f8c") << "an edited factory preset with mappings";
 
     ASSERT_TRUE (p.presets.saveUserPreset ("  My:Preset? "));
-    EXPECT_EQ (hex (hashOfFile (PresetManager::getUserPresetFolder().getChildFile ("MyPreset.tavipreset"))), "ba01ad91bd66f5f7")
+    EXPECT_EQ (hex (hashOfFile (PresetManager::getUserPresetFolder().getChildFile ("MyPreset.tavipreset"))), "4d5226c6c12b19b7")
         << "its preset file";
-    EXPECT_EQ (hex (stateHash (p)), "15f67af3feea5465") << "the state once saved as a user preset";
+    EXPECT_EQ (hex (stateHash (p)), "9109947f65ad6e57") << "the state once saved as a user preset";
 
     p.presets.toggleFavourite ("user:MyPreset");
     p.presets.toggleFavourite ("factory:Doppler Satellite");

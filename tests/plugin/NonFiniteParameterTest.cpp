@@ -93,8 +93,9 @@ TEST (NonFiniteParameters, AParameterRefusesAValueThatIsNotFinite)
             EXPECT_TRUE (rig.block());
             EXPECT_EQ (rig.stateProblems(), "");
 
-            // A finite value afterwards is taken as usual.
-            parameter->setValueNotifyingHost (0.37f);
+            // A finite value afterwards is taken as usual (one that moves every default, a
+            // two-label choice's too).
+            parameter->setValueNotifyingHost (0.63f);
             EXPECT_NE (parameter->getValue(), before);
             EXPECT_TRUE (rig.block());
             EXPECT_EQ (rig.processor.parameters.getRawParameterValue (id)->load(), parameter->convertFrom0to1 (parameter->getValue()));

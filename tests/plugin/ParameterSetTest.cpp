@@ -33,14 +33,16 @@ namespace
         { "manualX", "Position X", "", -1.0f, 1.0f, 0.0f, 0 },
         { "manualY", "Position Y", "", -1.0f, 1.0f, 0.65f, 0 },
         { "bypass", "Bypass", "", 0.0f, 1.0f, 0.0f, 2 },
+        { "headModel", "Head Model", "", 0.0f, 1.0f, 0.0f, 2 },
     };
 } // namespace
 
-TEST (ParameterSet, HostListHasSixteenParametersInTableOrder)
+TEST (ParameterSet, HostListHasSeventeenParametersInTableOrder)
 {
     TaviAudioProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 16);
+    ASSERT_EQ (params.size(), (int) std::size (paramCases));
+    ASSERT_EQ (params.size(), 17);
 
     for (size_t i = 0; i < std::size (paramCases); ++i)
     {

@@ -141,7 +141,7 @@ TEST (State, DocumentLayout)
         EXPECT_EQ (xml->getAttributeName (i), rootAttributes[i]);
     EXPECT_EQ (xml->getStringAttribute ("isUserPreset"), "1");
 
-    EXPECT_EQ (countChildren (*xml, "PARAM"), 16);
+    EXPECT_EQ (countChildren (*xml, "PARAM"), numParameters);
     EXPECT_EQ (paramElement (*xml, "monoBassHz")->getDoubleAttribute ("value"), 211.0);
 
     // Only enabled slots, in slot order, depth as the float widened.
@@ -181,7 +181,7 @@ TEST (State, SavingAfterARestoreKeepsOneOfEachChild)
     const auto again = saveXml (p);
     for (const char* tag : { "KnobLfos", "KnobLocks", "MidiMappings" })
         EXPECT_EQ (countChildren (*again, tag), 1) << tag;
-    EXPECT_EQ (countChildren (*again, "PARAM"), 16);
+    EXPECT_EQ (countChildren (*again, "PARAM"), numParameters);
     expectSlots (p, editedSlots);
 }
 

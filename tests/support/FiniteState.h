@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@ namespace Tavi::Testing
 {
 
 // The parameter values of a saved plug-in state that are missing or not finite, as
-// "id=value" words; empty when every one of the sixteen is there and finite.
+// "id=value" words; empty when every one of the table's parameters is there and finite.
 inline std::string nonFiniteStateValues (const void* data, size_t size)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
@@ -25,7 +27,7 @@ inline std::string nonFiniteStateValues (const void* data, size_t size)
         if (! std::isfinite (value))
             bad += (param->getStringAttribute ("id") + "=" + param->getStringAttribute ("value") + " ").toStdString();
     }
-    return found == 16 ? bad : bad + "(" + std::to_string (found) + " parameters)";
+    return found == numParameters ? bad : bad + "(" + std::to_string (found) + " parameters)";
 }
 
 } // namespace Tavi::Testing

@@ -26,17 +26,18 @@ TEST (BenchTool, QuickRunWritesEveryRowAsJson)
     ScratchFolder scratch;
     const auto rows = runBenchJson (scratch, {});
     ASSERT_TRUE (rows.isArray());
-    ASSERT_EQ (rows.size(), 6 * 2 * 2 * 2);
+    ASSERT_EQ (rows.size(), 6 * 2 * 2 * 2 + 6 * 2) << "and the heaviest of each mode and dual in the binaural model";
 
-    std::set<std::tuple<juce::String, bool, bool, int>> combinations;
+    std::set<std::tuple<juce::String, bool, bool, int, juce::String>> combinations;
     for (const auto& row : *rows.getArray())
     {
-        for (const auto* field : { "mode", "dual", "crossover", "air", "rate", "block", "realtime" })
+        for (const auto* field : { "mode", "dual", "crossover", "air", "headModel", "rate", "block", "realtime" })
             EXPECT_TRUE (row.hasProperty (field)) << field;
         EXPECT_EQ ((int) row["rate"], 48000);
         EXPECT_EQ ((int) row["block"], 512);
         EXPECT_GT ((double) row["realtime"], 0.0);
-        combinations.insert ({ row["mode"].toString(), (bool) row["dual"], (bool) row["crossover"], (int) row["air"] });
+        combinations.insert ({ row["mode"].toString(), (bool) row["dual"], (bool) row["crossover"], (int) row["air"],
+                               row["headModel"].toString() });
     }
     EXPECT_EQ (combinations.size(), (size_t) rows.size());
 }
@@ -57,7 +58,7 @@ TEST (BenchTool, HostsPluginModules)
         ScratchFolder scratch;
         const auto rows = runBenchJson (scratch, { "--plugin", c.path });
         ASSERT_TRUE (rows.isArray());
-        ASSERT_EQ (rows.size(), 6 * 2 * 2 * 2 + 1);
+        ASSERT_EQ (rows.size(), 6 * 2 * 2 * 2 + 6 * 2 + 1);
         const auto hosted = rows[rows.size() - 1];
         EXPECT_EQ (hosted["plugin"].toString(), juce::String ("Tavi (") + c.format + ")");
         EXPECT_TRUE (hosted["mode"].isVoid());
@@ -102,16 +103,18 @@ TEST (BenchTool, HeavyRunCoversEveryModeAndNamesItsSlowest)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto rows = juce::JSON::parse (json);
     ASSERT_TRUE (rows.isArray());
-    ASSERT_EQ (rows.size(), 6 * 2 * 2);
+    ASSERT_EQ (rows.size(), 6 * 2 * 2 * 2);
 
-    std::set<juce::String> modes;
+    std::set<juce::String> modes, headModels;
     for (const auto& row : *rows.getArray())
     {
         EXPECT_TRUE ((bool) row["crossover"]);
         EXPECT_EQ ((int) row["air"], 1);
         modes.insert (row["mode"].toString());
+        headModels.insert (row["headModel"].toString());
     }
     EXPECT_EQ ((int) modes.size(), 6);
+    EXPECT_EQ (headModels, (std::set<juce::String> { "Classic", "Binaural" }));
     for (const auto& mode : modes)
         EXPECT_TRUE (run.output.contains ("slowest " + mode + ": Tavi")) << mode << "\n" << run.output;
 }

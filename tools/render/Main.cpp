@@ -104,6 +104,10 @@ namespace
             if (auto r = applyHostState (processor, s.stateIn); r.failed())
                 return juce::Result::fail ("cannot use " + quoted (*o.stateInFile) + ": " + r.getErrorMessage());
 
+        if (o.hrtfFile.has_value())
+            if (juce::String error; ! processor.hrtf.loadFile (o.hrtfFile->getFullPathName(), error))
+                return juce::Result::fail ("cannot use " + quoted (*o.hrtfFile) + ": " + error);
+
         if (o.presetFile.has_value())
             if (auto r = applyPresetFile (processor, s.presetText); r.failed())
                 return juce::Result::fail ("cannot use " + quoted (*o.presetFile) + ": " + r.getErrorMessage());
@@ -131,7 +135,8 @@ namespace
                 << juce::String (seconds, 2) << " s, " << o.bpm << " BPM" << (o.playing ? " playing" : "")
                 << "  |  preset: " << processor.presets.getCurrentPresetName()
                 << "  |  mode " << modeLabels[(size_t) juce::jlimit (0, numMotionModes - 1, settings.mode)]
-                << (settings.dualMode ? ", dual" : "");
+                << (settings.dualMode ? ", dual" : "")
+                << (settings.headModel == (int) HeadModel::binaural ? ", binaural (" + processor.hrtf.getSetName() + ")" : "");
         return caption;
     }
 

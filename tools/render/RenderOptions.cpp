@@ -15,7 +15,7 @@ namespace
             { "help" }, { "quiet" }, { "list-params" }, { "list-presets" },
             { "generate", true }, { "seconds", true }, { "rate", true }, { "mono" },
             { "bits", true }, { "plot", true }, { "snapshot", true }, { "size", true }, { "show", true }, { "scale", true },
-            { "state-in", true }, { "state-out", true },
+            { "state-in", true }, { "state-out", true }, { "hrtf", true },
             { "preset", true }, { "preset-file", true }, { "set", true, true },
             { "bpm", true }, { "playing" }, { "ppq-start", true }, { "block", true }, { "tail" },
             { "midi", true }, { "no-midi-pacing" },
@@ -105,6 +105,7 @@ juce::Result parseRenderOptions (int argc, const char* const* argv, RenderOption
     o.stateInFile = optionalFile (cl, "state-in");
     o.stateOutFile = optionalFile (cl, "state-out");
     o.presetFile = optionalFile (cl, "preset-file");
+    o.hrtfFile = optionalFile (cl, "hrtf");
     o.midiFile = optionalFile (cl, "midi");
     o.preset = cl.value ("preset");
 
@@ -200,6 +201,8 @@ Input and output
 
 Processor set-up (in this order)
   --state-in FILE         restore a binary host state before the render
+  --hrtf FILE.sofa        the binaural head model's set from a SOFA file (saved in the
+                          state; heard with --set headModel=Binaural)
   --preset NAME|INDEX     load a factory preset by exact name or index
   --preset-file FILE      apply a .tavipreset file
   --set ID=VALUE          set a parameter to a plain value (repeatable); choices also

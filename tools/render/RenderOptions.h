@@ -41,6 +41,7 @@ struct RenderOptions
     std::optional<juce::File> stateInFile;
     juce::String preset;
     std::optional<juce::File> presetFile;
+    std::optional<juce::File> hrtfFile;
     std::vector<std::pair<juce::String, juce::String>> sets;
 
     // Host simulation.
