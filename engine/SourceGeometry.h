@@ -29,8 +29,8 @@ struct SourceRenderConstants
 // distance/rear darkening, both e^(-2 pi fc / fs) with fc falling exponentially.
 struct PositionPoles
 {
-    // The poles of four samples from their exponents (0 ... 1): the far ear's shadow
-    // (18 kHz * 0.16^e) and the distance filter (18.5 kHz * 0.24^X).
+    // The poles of four samples from their exponents (0 ... 1), in single precision: the far
+    // ear's shadow (18 kHz * 0.16^e) and the distance filter (18.5 kHz * 0.24^X).
     static Lanes::Float4 shadow (Lanes::Float4 farness, const SourceRenderConstants& k) noexcept
     {
         return poles (k.shadowScale, SourceRenderConstants::log2ShadowBase, farness);
@@ -44,10 +44,7 @@ struct PositionPoles
 private:
     static Lanes::Float4 poles (double scale, double log2Base, Lanes::Float4 x) noexcept
     {
-        using Lanes::Double2;
-        const auto s = Double2::fill (scale), b = Double2::fill (log2Base);
-        return Double2::toFloats (FastMath::expOfScaledPow (s, b, Double2::lowHalf (x)),
-                                  FastMath::expOfScaledPow (s, b, Double2::highHalf (x)));
+        return FastMath::expOfScaledPow (static_cast<float> (scale), static_cast<float> (log2Base), x);
     }
 };
 
@@ -68,7 +65,7 @@ struct EarGeometry
         using Lanes::Double2;
         EarGeometry g;
         const auto phi = (px * Float4::fill (0.5f) + Float4::fill (0.5f)) * Float4::fill (juce::MathConstants<float>::halfPi);
-        const auto pan = FastMath::quarterSineCosine (phi);
+        const auto pan = FastMath::quarterSineCosineSingle (phi);
         g.gainL = pan.cosine;
         g.gainR = pan.sine;
 
