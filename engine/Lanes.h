@@ -76,6 +76,9 @@ struct Double2
     // Lanes narrowed to float: low's in lanes 0 and 1, high's in lanes 2 and 3.
     static Float4 toFloats (Double2 low, Double2 high) noexcept { return { _mm_movelh_ps (_mm_cvtpd_ps (low.v), _mm_cvtpd_ps (high.v)) }; }
     void storeFloats (float* p) const noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (p), _mm_cvtpd_ps (v)); }
+    // The lanes rounded to float precision (with instructions: GCC 12 drops a plain
+    // double -> float -> double round trip that feeds a vector of doubles).
+    Double2 roundedToFloat() const noexcept { return { _mm_cvtps_pd (_mm_cvtpd_ps (v)) }; }
     double first() const noexcept { return _mm_cvtsd_f64 (v); }
     double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -177,6 +180,10 @@ struct Double2
         return { { static_cast<float> (low.v[0]), static_cast<float> (low.v[1]), static_cast<float> (high.v[0]), static_cast<float> (high.v[1]) } };
     }
     void storeFloats (float* p) const noexcept { p[0] = static_cast<float> (v[0]); p[1] = static_cast<float> (v[1]); }
+    Double2 roundedToFloat() const noexcept
+    {
+        return { { static_cast<float> (v[0]), static_cast<float> (v[1]) } };
+    }
     double first() const noexcept { return v[0]; }
     double second() const noexcept { return v[1]; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ControlSmoothers.h"
+#include "engine/DriftSines.h"
 #include "engine/EngineSettings.h"
 #include "engine/ReactiveFollower.h"
 #include "engine/SineCosineRotor.h"
@@ -71,9 +72,24 @@ private:
                     driftPhases[i] -= driftWrap;
             }
 
-            if constexpr (m != MotionMode::manual)
+            if constexpr (m == MotionMode::drift)
+            {
+                Trajectories::driftAngles (driftPhases[0], driftPhases[1], driftPhases[2], driftAngles + 4 * n);
+            }
+            else if constexpr (m != MotionMode::manual)
             {
                 const auto p = trajectoryPoint<m>();
+                x[n] = p.x;
+                y[n] = p.y;
+            }
+        }
+
+        if constexpr (m == MotionMode::drift)
+        {
+            driftSines (driftAngles, driftValues, 4 * numSamples);
+            for (int n = 0; n < numSamples; ++n)
+            {
+                const auto p = Trajectories::drift (driftValues + 4 * n);
                 x[n] = p.x;
                 y[n] = p.y;
             }
@@ -122,8 +138,6 @@ private:
             return figureEight (rotor.sine(), rotor.cosine());
         else if constexpr (m == MotionMode::pendulum)
             return pendulum (rotor.sine());
-        else if constexpr (m == MotionMode::drift)
-            return drift (driftPhases[0], driftPhases[1], driftPhases[2]);
         else
             return nextStepPoint();
     }
@@ -186,6 +200,9 @@ private:
     double driftIncrements[3] {};
     float kG = 0.0f;
     SineCosineRotor rotor;
+
+    DriftSines::Kernel driftSines = DriftSines::widest();
+    alignas (32) double driftAngles[4 * ControlBlock::capacity] {}, driftValues[4 * ControlBlock::capacity] {};
 };
 
 } // namespace Tavi

@@ -50,18 +50,23 @@ namespace Trajectories
         return { static_cast<float> (sinTheta), arc * 0.56f + 0.28f };
     }
 
-    // p1, p2, p3 are the free-running drift phases in radians; the angles of the four terms
-    // are taken in single precision.
-    inline FieldPosition drift (double p1, double p2, double p3) noexcept
+    // DRIFT's four angles from the free-running drift phases p1, p2, p3 in radians: the
+    // path takes the cosine of the first and third and the sine of the second and fourth,
+    // each of the angle rounded to float.
+    inline void driftAngles (double p1, double p2, double p3, double* angles) noexcept
     {
-        using Lanes::Double2;
-        const auto angle = [] (double a) { return static_cast<double> (static_cast<float> (a)); };
-        const auto cosineAndSine = Double2::of (1.0, 0.0); // quarter turns
-        const auto x = FastMath::sineOfQuarterShifted (Double2::of (angle (1.37 * p2), angle (p1)), cosineAndSine);
-        const auto y = FastMath::sineOfQuarterShifted (Double2::of (angle (0.83 * p1), angle (1.61 * p3)), cosineAndSine);
-        const float px = 0.44f * static_cast<float> (x.first()) + 0.56f * static_cast<float> (x.second());
-        const float py = 0.54f * static_cast<float> (y.first()) + 0.46f * static_cast<float> (y.second());
-        return { std::clamp (px, -1.0f, 1.0f), std::clamp (py, -1.0f, 1.0f) };
+        angles[0] = 1.37 * p2;
+        angles[1] = p1;
+        angles[2] = 0.83 * p1;
+        angles[3] = 1.61 * p3;
+    }
+
+    // The path from those four values.
+    inline FieldPosition drift (const double* trig) noexcept
+    {
+        const float x = 0.44f * static_cast<float> (trig[0]) + 0.56f * static_cast<float> (trig[1]);
+        const float y = 0.54f * static_cast<float> (trig[2]) + 0.46f * static_cast<float> (trig[3]);
+        return { std::clamp (x, -1.0f, 1.0f), std::clamp (y, -1.0f, 1.0f) };
     }
 
     // The eight STEP points: angle in radians (clockwise from the front) and distance.

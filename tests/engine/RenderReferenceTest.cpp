@@ -23,19 +23,12 @@ namespace
 constexpr int renderLength = 24000; // 0.5 s at 48 kHz
 constexpr int windowStart = 20480, windowLength = 512;
 constexpr double largestRelativeRms = 1.0e-5;
-
-// DRIFT's sines and cosines are now correctly rounded in all but about 1 in 20000 samples;
-// the C library's float forms, in the stored renders, round differently in about 1 in 150.
-// A slow drift with doppler turns such a one-ulp step of the position into a step of its
-// delay ramp (a bias of one ulp on x alone moves the heaviest DRIFT case by 1.1e-5).
-constexpr double largestRelativeRmsOfDrift = 2.5e-5;
 constexpr char magic[8] { 'T', 'A', 'V', 'I', 'R', 'E', 'F', '1' };
 
 struct RenderCase
 {
     std::string name;
     EngineSettings settings;
-    double bound() const { return settings.mode == static_cast<int> (MotionMode::drift) ? largestRelativeRmsOfDrift : largestRelativeRms; }
     double sampleRate;
 };
 
@@ -166,23 +159,21 @@ TEST (RenderReference, EveryModeAndFactoryPresetMatchesTheStoredRenders)
     ASSERT_TRUE (file.read (TAVI_REFERENCE_RENDERS)) << "missing or damaged: " << TAVI_REFERENCE_RENDERS;
     ASSERT_EQ (file.windows.size(), cases.size());
 
-    double worst = 0.0, worstDrift = 0.0;
+    double worst = 0.0;
     std::string worstName;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE (cases[i].name);
         ASSERT_EQ (file.nameHashes[i], fnv1a (cases[i].name.data(), cases[i].name.size())) << "the case list changed";
         const double error = relativeRms (renderWindow (cases[i]), file.windows[i]);
-        EXPECT_LE (error, cases[i].bound());
-        if (cases[i].bound() == largestRelativeRmsOfDrift)
-            worstDrift = std::max (worstDrift, error);
-        else if (error >= worst)
+        EXPECT_LE (error, largestRelativeRms);
+        if (error >= worst)
         {
             worst = error;
             worstName = cases[i].name;
         }
     }
-    std::cout << "  largest relative RMS error " << worst << " (" << worstName << "), of DRIFT " << worstDrift << "\n";
+    std::cout << "  largest relative RMS error " << worst << " (" << worstName << ")\n";
 }
 
 } // namespace
