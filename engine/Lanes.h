@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,14 @@ struct Float4
     friend Float4 abs (Float4 a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
     friend Float4 min (Float4 a, Float4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
     friend Float4 max (Float4 a, Float4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+
+    // Whether any lane of a is above b's (false for NaN).
+    static bool anyGreater (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.v, b.v)) != 0; }
+    float largestLane() const noexcept
+    {
+        const __m128 m = _mm_max_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_max_ss (m, _mm_shuffle_ps (m, m, 1)));
+    }
 
     // Lane by lane: a where a > b (or a < b), else ifNot.
     static Float4 whereGreater (Float4 a, Float4 b, Float4 then, Float4 ifNot) noexcept { return select (_mm_cmpgt_ps (a.v, b.v), then, ifNot); }
@@ -142,6 +151,9 @@ struct Float4
     }
 
     static Float4 whereLess (Float4 a, Float4 b, Float4 then, Float4 ifNot) noexcept { return whereGreater (b, a, then, ifNot); }
+
+    static bool anyGreater (Float4 a, Float4 b) noexcept { return a.v[0] > b.v[0] || a.v[1] > b.v[1] || a.v[2] > b.v[2] || a.v[3] > b.v[3]; }
+    float largestLane() const noexcept { return std::max ({ v[0], v[1], v[2], v[3] }); }
 
     static constexpr float roundingMagic = 12582912.0f;
     static Float4 powerOfTwoFromRounded (Float4 nPlusMagic) noexcept
