@@ -137,6 +137,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
             earStage.restartSourceB (chunk.placement);
         mirror.fill (chunk.mirrorSine, numSamples);
     }
+    earStage.rampDelays<withSourceB ? 4 : 2> (chunk.placement, numSamples, chunk.delays);
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -147,7 +148,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
         {
             lines.write (0, mid + side);
             lines.write (1, mid - side);
-            earStage.render<2> (lines, chunk.placement, n).store (chunk.ears[n]);
+            earStage.render<2> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
         }
         else
         {
@@ -163,7 +164,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples) noex
                 lines.write (1, (mid - side) + (hiL[n] - (mid - side)) * share);
             }
             lines.write (2, hiR[n]); // and line 3, which shares its store
-            earStage.render<4> (lines, chunk.placement, n).store (chunk.ears[n]);
+            earStage.render<4> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
         }
         lines.advance();
     }
