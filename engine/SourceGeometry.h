@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FastMath.h"
+#include "engine/PlacementKernel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,6 +24,10 @@ struct SourceRenderConstants
     float maxItdSamples;               // fs * 0.68 ms, narrowed to float
     double shadowScale, distanceScale; // -2 pi fTop log2(e) / fs: k = e^(-2 pi fc / fs) = 2^(scale fc / fTop)
     float nearEarCoefficient;          // k at the top shadow frequency (no shadow)
+
+    // The same for the eight-lane placement, and whether it runs (the processor has AVX2).
+    PlacementKernel::Constants eightLaneConstants;
+    bool eightLanes;
 };
 
 // The low-pass poles that follow the position: the far ear's head shadow and a source's

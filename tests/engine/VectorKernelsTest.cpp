@@ -1,6 +1,9 @@
 // The kernels chosen at run time against the baseline that runs everywhere.
 
 #include "engine/DriftSines.h"
+#include "engine/SourcePlacement.h"
+
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,49 @@ TEST (VectorKernels, DriftSinesOfEveryWidthAgreeWithTheLibrary)
     std::cout << "  four lanes: at most " << apart << " from two lanes\n";
     EXPECT_LT (apart, 1.0e-12) << "the same steps; fused multiply-adds round the reduction of large angles once";
     EXPECT_EQ (DriftSines::widest(), DriftSines::fourLanes);
+}
+
+// Eight lanes do the four-lane operations lane by lane: the placements are equal, bit for bit.
+TEST (VectorKernels, EightLanePlacementEqualsFourLanes)
+{
+    if (! PlacementKernel::hasEightLanes())
+        GTEST_SKIP() << "this processor has no AVX2: the eight-lane placement is not run";
+
+    juce::Random random (3);
+    const auto uniform = [&random] (float from, float to) { return from + (to - from) * random.nextFloat(); };
+    for (const double sampleRate : { 44100.0, 96000.0 })
+        for (const int numSamples : { 64, 61, 8, 1 })
+            for (const bool dual : { false, true })
+            {
+                SCOPED_TRACE (juce::String (sampleRate) + " Hz, " + juce::String (numSamples) + " samples, dual " + juce::String ((int) dual));
+                ControlBlock controls;
+                alignas (16) float x[ControlBlock::capacity] {}, y[ControlBlock::capacity] {};
+                for (int n = 0; n < ControlBlock::capacity; ++n)
+                {
+                    x[n] = n % 9 == 0 ? 0.0f : uniform (-0.7f, 0.7f);
+                    y[n] = n % 11 == 0 ? 0.0f : uniform (-0.7f, 0.7f);
+                    controls.depth[n] = uniform (0.0f, 1.0f);
+                    controls.doppler[n] = uniform (0.0f, 1.0f);
+                    controls.air[n] = uniform (0.0f, 1.0f);
+                }
+
+                SourceRenderConstants k (sampleRate);
+                PlacementBlock eight, four;
+                k.eightLanes = true;
+                dual ? eight.place<true> (x, y, controls, numSamples, k) : eight.place<false> (x, y, controls, numSamples, k);
+                k.eightLanes = false;
+                dual ? four.place<true> (x, y, controls, numSamples, k) : four.place<false> (x, y, controls, numSamples, k);
+
+                for (int n = 0; n < numSamples; ++n)
+                {
+                    ASSERT_EQ (eight.distance[n], four.distance[n]) << n;
+                    ASSERT_EQ (eight.send[n], four.send[n]) << n;
+                    for (int ear = 0; ear < 4; ++ear)
+                        for (const auto lanes : { &PlacementBlock::gain, &PlacementBlock::itd, &PlacementBlock::shadowPole,
+                                                  &PlacementBlock::distancePole, &PlacementBlock::level })
+                            ASSERT_EQ ((eight.*lanes)[n][ear], (four.*lanes)[n][ear]) << n << ", ear " << ear;
+                }
+            }
 }
 
 } // namespace
