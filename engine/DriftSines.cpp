@@ -23,7 +23,7 @@ bool hasFourLanes() noexcept { return false; }
 #else
 bool hasFourLanes() noexcept
 {
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return __builtin_cpu_supports ("avx2");
 }
 #endif
 

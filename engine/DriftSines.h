@@ -12,7 +12,7 @@ using Kernel = void (*) (const double* angles, double* values, int count) noexce
 // Two lanes (SSE2, or plain code elsewhere): any processor.
 void twoLanes (const double* angles, double* values, int count) noexcept;
 
-// Four lanes with fused multiply-adds; only where the processor has AVX2 and FMA.
+// Four lanes (AVX2), the same operations lane by lane; only where the processor has AVX2.
 void fourLanes (const double* angles, double* values, int count) noexcept;
 
 bool hasFourLanes() noexcept;

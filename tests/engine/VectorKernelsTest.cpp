@@ -35,14 +35,12 @@ TEST (VectorKernels, DriftSinesOfEveryWidthAgreeWithTheLibrary)
     EXPECT_LT (worst, 2.0e-9);
 
     if (! DriftSines::hasFourLanes())
-        GTEST_SKIP() << "this processor has no AVX2/FMA: the four-lane kernel is not run";
+        GTEST_SKIP() << "this processor has no AVX2: the four-lane kernel is not run";
 
+    // The same operations lane by lane: the same values, bit for bit.
     DriftSines::fourLanes (angles.data(), four.data(), count);
-    double apart = 0.0;
     for (size_t i = 0; i < angles.size(); ++i)
-        apart = std::max (apart, std::abs (four[i] - two[i]));
-    std::cout << "  four lanes: at most " << apart << " from two lanes\n";
-    EXPECT_LT (apart, 1.0e-12) << "the same steps; fused multiply-adds round the reduction of large angles once";
+        ASSERT_EQ (four[i], two[i]) << angles[i];
     EXPECT_EQ (DriftSines::widest(), DriftSines::fourLanes);
 }
 
