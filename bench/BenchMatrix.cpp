@@ -17,6 +17,15 @@ std::vector<Format> formatsToRun (bool quick, bool heavyOnly)
     return list;
 }
 
+std::vector<Format> withBlockSize (const std::vector<Format>& formats, int block)
+{
+    std::vector<Format> list;
+    for (const auto& f : formats)
+        if (list.empty() || list.back().rate != f.rate)
+            list.push_back ({ f.rate, block });
+    return list;
+}
+
 std::vector<TaviSettings> taviMatrix (bool heavyOnly)
 {
     std::vector<TaviSettings> list;

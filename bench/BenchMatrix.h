@@ -18,6 +18,9 @@ struct Format
 // at 512 (heavy).
 std::vector<Format> formatsToRun (bool quick, bool heavyOnly);
 
+// The formats with every block size replaced by `block`, each rate once.
+std::vector<Format> withBlockSize (const std::vector<Format>& formats, int block);
+
 // The Tavi settings a run covers: every mode, single/dual, crossover and air on/off (and the
 // heaviest of them with the binaural head model), or only the heaviest rows of every mode
 // (crossover and air), single and dual, with the knob LFOs off and running, in both head models.

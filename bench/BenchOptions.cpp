@@ -3,6 +3,7 @@
 #include "bench/BenchPeers.h"
 #include "tools/common/CommandLine.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace Tavi::Bench
@@ -11,7 +12,7 @@ namespace Tavi::Bench
 juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions& o)
 {
     static const std::vector<Tools::OptionSpec> specs {
-        { "help" }, { "quick" }, { "heavy" }, { "denormal" }, { "seconds", true }, { "json", true }, { "plugin", true, true }, { "peers" },
+        { "help" }, { "quick" }, { "heavy" }, { "denormal" }, { "seconds", true }, { "block", true }, { "json", true }, { "plugin", true, true }, { "peers" },
         { "editor" }, { "size", true }, { "scale", true },
     };
 
@@ -34,6 +35,13 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
             return juce::Result::fail ("--seconds needs a number from 0.01 to 600, not '" + cl.value ("seconds") + "'");
         o.seconds = *v;
     }
+    if (cl.has ("block"))
+    {
+        const auto v = Tools::parseNumber (cl.value ("block"));
+        if (! v.has_value() || *v < 16.0 || *v > 4096.0 || *v != std::floor (*v))
+            return juce::Result::fail ("--block needs a whole number from 16 to 4096, not '" + cl.value ("block") + "'");
+        o.block = static_cast<int> (*v);
+    }
     if (cl.has ("json"))
         o.jsonFile = juce::File::getCurrentWorkingDirectory().getChildFile (cl.value ("json"));
     o.plugins = cl.all ("plugin");
@@ -49,7 +57,7 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
         return juce::Result::ok();
     }
 
-    for (const auto* name : { "quick", "heavy", "denormal", "plugin", "peers" })
+    for (const auto* name : { "quick", "heavy", "block", "denormal", "plugin", "peers" })
         if (cl.has (name))
             return juce::Result::fail (juce::String ("--editor and --") + name + " exclude each other");
     if (! cl.has ("seconds"))
@@ -73,7 +81,7 @@ juce::Result parseBenchOptions (int argc, const char* const* argv, BenchOptions&
 
 juce::String benchUsage()
 {
-    return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--denormal] [--json FILE] [--plugin PATH[#NAME]]... [--peers]
+    return R"(Usage: tavi-bench [--quick] [--heavy] [--seconds S] [--block N] [--denormal] [--json FILE] [--plugin PATH[#NAME]]... [--peers]
        tavi-bench --editor [--seconds S] [--size WxH] [--scale F] [--json FILE]
 
 Measures the real-time factor (audio seconds per CPU second of the calling thread) of
@@ -92,6 +100,8 @@ output is silent or equals its input says so: it is not a speed result.
                    settle), in both head models (Classic, Binaural), at 48 and 96 kHz
                    with 512-sample blocks ()" + juce::String (taviMatrix (true).size() * formatsToRun (false, true).size()) + R"( rows;
                    with --quick only 48 kHz); the summary names the slowest row of each mode
+  --block N        every row with blocks of N samples (16 to 4096) instead of the
+                   matrix's block sizes (rows that differ only in block size run once)
   --seconds S      timed audio per row (default 3; the full matrix has )" + juce::String (fullMatrixRowCount()) + R"( rows)
   --denormal       workload for denormal robustness: a loud warm-up, then a very quiet
                    noise tail (peak 1e-37) whose filter states fall into the subnormal range

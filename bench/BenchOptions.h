@@ -15,6 +15,7 @@ struct BenchOptions
     bool quick = false;             // only the 48 kHz, 512-sample rows
     bool heavyOnly = false;         // only the heaviest rows
     double seconds = 3.0;           // timed audio per row
+    std::optional<int> block;       // every row at this block size instead of the matrix's
     Workload::Kind workload = Workload::Kind::noise;
     std::optional<juce::File> jsonFile;
     juce::StringArray plugins;      // VST3 / LV2 plug-ins to time on the same workload (with the peers found)

@@ -107,7 +107,9 @@ int runBenchTool (int argc, const char* const* argv)
     if (options.editor)
         return runEditorRows (options);
 
-    const auto formats = formatsToRun (options.quick, options.heavyOnly);
+    auto formats = formatsToRun (options.quick, options.heavyOnly);
+    if (options.block.has_value())
+        formats = withBlockSize (formats, *options.block);
 
     std::unique_ptr<Tools::PendingOutputFile> jsonOut;
     if (options.jsonFile.has_value())

@@ -37,18 +37,29 @@ public:
         dist = Float4::lowHalfOf (dist, Float4::fill (0.0f));
     }
 
-    // One sample of source A (ears 0, 1) and, when numEars is 4, source B (ears 2, 3), from
-    // the ears' lanes of a PlacementBlock; returns the four ear signals.
+    // The read delays of a run of samples (interaural and distance ramps) into delays[n], one
+    // lane per ear: a pass of its own, so the per-sample reads keep their values in registers.
     template <int numEars>
-    Lanes::Float4 render (const SourceDelayLines::Cursor& lines, const PlacementBlock& placement, int n) noexcept
+    void rampDelays (const PlacementBlock& placement, int numSamples, float (*delays)[4]) noexcept
     {
         using Lanes::Float4;
         static_assert (numEars == 2 || numEars == maxEars);
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const auto itdDelay = itdRamps.next<numEars> (Float4::load (placement.itd[n]));
+            const auto distanceDelay = distanceRamps.next<numEars> (Float4::fill (placement.distance[n]));
+            ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay).store (delays[n]);
+        }
+    }
 
-        // Interaural and distance delay ramps, then the reads.
-        const auto itdDelay = itdRamps.next<numEars> (Float4::load (placement.itd[n]));
-        const auto distanceDelay = distanceRamps.next<numEars> (Float4::fill (placement.distance[n]));
-        const auto taps = lines.laneTaps<numEars> ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay);
+    // One sample of source A (ears 0, 1) and, when numEars is 4, source B (ears 2, 3), from
+    // the ears' lanes of a PlacementBlock and the delays of rampDelays; returns the four ear signals.
+    template <int numEars>
+    Lanes::Float4 render (const SourceDelayLines::Cursor& lines, const PlacementBlock& placement, const float (*delays)[4], int n) noexcept
+    {
+        using Lanes::Float4;
+        static_assert (numEars == 2 || numEars == maxEars);
+        const auto taps = lines.laneTaps<numEars> (Float4::load (delays[n]));
 
         // Hermite interpolation of the four reads.
         const auto c1 = Float4::fill (0.5f) * (taps.x1 - taps.xm1);

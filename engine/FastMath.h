@@ -122,4 +122,72 @@ inline SineCosine4 quarterSineCosine (Lanes::Float4 phi) noexcept
              Double2::toFloats (Detail::quarterCirclePolynomial (lowT, c, 1, 1), Detail::quarterCirclePolynomial (highT, c, 1, 1)) };
 }
 
+// Single-precision forms for four lanes, for the filter poles and pan gains of the source
+// placement: within a few float ulps (stated and tested per function).
+
+// 2^x for x in [-126, 126] (clamped): relative error below 4e-7.
+inline Lanes::Float4 exp2 (Lanes::Float4 x) noexcept
+{
+    using Lanes::Float4;
+    const auto c = [] (float k) { return Float4::fill (k); };
+    x = max (min (x, c (126.0f)), c (-126.0f));
+    const auto rounded = x + c (Float4::roundingMagic);
+    const auto f = x - (rounded - c (Float4::roundingMagic));
+    const auto f2 = f * f;
+    const auto p = (c (1.0f) + c (0.6931472067f) * f) + f2 * ((c (0.2402265092f) + c (0.05550327227f) * f)
+                 + f2 * ((c (0.009618056679f) + c (0.001340042818f) * f) + c (0.0001546144470f) * f2));
+    return p * Float4::powerOfTwoFromRounded (rounded);
+}
+
+// e^(-c base^x) for four lanes (minusCLog2e = -c log2 e, base^x <= 1): relative error below
+// 1e-7 (3 + |minusCLog2e|), the rounding of the outer exponent to float.
+inline Lanes::Float4 expOfScaledPow (float minusCLog2e, float log2Base, Lanes::Float4 x) noexcept
+{
+    using Lanes::Float4;
+    return exp2 (Float4::fill (minusCLog2e) * exp2 (x * Float4::fill (log2Base)));
+}
+
+// sin and cos of four angles in [0, pi/2]: absolute error below 2.5e-7.
+inline SineCosine4 quarterSineCosineSingle (Lanes::Float4 phi) noexcept
+{
+    using Lanes::Float4;
+    const auto& k = Detail::quarterCircleCoefficients;
+    const auto c = [&k] (int i, int which) { return Float4::fill (static_cast<float> (k[i][which])); };
+    const auto t = phi * phi, t2 = t * t, t4 = t2 * t2;
+    const auto poly = [&] (int w) { return (c (0, w) + c (1, w) * t) + t2 * (c (2, w) + c (3, w) * t) + t4 * (c (4, w) + c (5, w) * t); };
+    return { phi * poly (0), poly (1) };
+}
+
+// sin(a + q pi/2) for angles |a| < 2^30 and whole numbers of quarter turns q (q = 1: cos a),
+// lane by lane: the angle reduced by its nearest quarter turn into [-pi/4, pi/4], then
+// Taylor polynomials of sin (to r^9) and cos (to r^10). Absolute error below 2e-9 for
+// |a| < 2048.
+inline Lanes::Double2 sineOfQuarterShifted (Lanes::Double2 a, Lanes::Double2 q) noexcept
+{
+    using Lanes::Double2;
+    const auto c = [] (double k) { return Double2::fill (k); };
+    constexpr double roundingMagic = 6755399441055744.0;
+    const auto nearest = [&c] (Double2 x) { return (x + c (roundingMagic)) - c (roundingMagic); };
+
+    const auto k = nearest (a * c (0.63661977236758134));
+    const auto r = (a - k * c (1.5707963267948966)) - k * c (6.123233995736766e-17);
+    const auto m = k + q;
+    const auto quadrant = m - c (4.0) * nearest ((m - c (1.5)) * c (0.25)); // 0 ... 3
+    const auto odd = quadrant - c (2.0) * nearest ((quadrant - c (0.5)) * c (0.5));
+
+    const auto r2 = r * r;
+    const auto sine = r + (r * r2) * (c (-1.0 / 6.0) + r2 * (c (1.0 / 120.0) + r2 * (c (-1.0 / 5040.0) + r2 * c (1.0 / 362880.0))));
+    const auto cosine = c (1.0) + r2 * (c (-0.5) + r2 * (c (1.0 / 24.0) + r2 * (c (-1.0 / 720.0) + r2 * (c (1.0 / 40320.0) + r2 * c (-1.0 / 3628800.0)))));
+    const auto value = Double2::whereGreater (odd, c (0.5), cosine, sine);
+    return Double2::whereGreater (quadrant, c (1.5), c (0.0) - value, value);
+}
+
+// cos u for |u| <= 1.6 by its Taylor polynomial to u^16 (absolute error below 1e-12).
+inline double cosineNearZero (double u) noexcept
+{
+    const double t = u * u;
+    return 1.0 + t * (-0.5 + t * (1.0 / 24.0 + t * (-1.0 / 720.0 + t * (1.0 / 40320.0 + t * (-1.0 / 3628800.0
+               + t * (1.0 / 479001600.0 + t * (-1.0 / 87178291200.0 + t * (1.0 / 20922789888000.0))))))));
+}
+
 } // namespace Tavi::FastMath

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -34,11 +35,20 @@ struct Float4
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend Float4 operator/ (Float4 a, Float4 b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
     friend Float4 operator- (Float4 a) noexcept { return { _mm_xor_ps (a.v, _mm_set1_ps (-0.0f)) }; }
     friend Float4 sqrt (Float4 a) noexcept { return { _mm_sqrt_ps (a.v) }; }
     friend Float4 abs (Float4 a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
     friend Float4 min (Float4 a, Float4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
     friend Float4 max (Float4 a, Float4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+
+    // Whether any lane of a is above b's (false for NaN).
+    static bool anyGreater (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.v, b.v)) != 0; }
+    float largestLane() const noexcept
+    {
+        const __m128 m = _mm_max_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_max_ss (m, _mm_shuffle_ps (m, m, 1)));
+    }
 
     // Lane by lane: a where a > b (or a < b), else ifNot.
     static Float4 whereGreater (Float4 a, Float4 b, Float4 then, Float4 ifNot) noexcept { return select (_mm_cmpgt_ps (a.v, b.v), then, ifNot); }
@@ -46,6 +56,15 @@ struct Float4
 
     // Four groups of four lanes turned into four groups of lane 0, 1, 2 and 3 of each.
     static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept { _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v); }
+
+    // 2^n for lanes that hold an integer n (|n| <= 126) rounded by adding `roundingMagic`
+    // (1.5 * 2^23): the low bits of (n + magic) are n + 2^22.
+    static constexpr float roundingMagic = 12582912.0f;
+    static Float4 powerOfTwoFromRounded (Float4 nPlusMagic) noexcept
+    {
+        const __m128i n = _mm_sub_epi32 (_mm_castps_si128 (nPlusMagic.v), _mm_castps_si128 (_mm_set1_ps (roundingMagic)));
+        return { _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23)) };
+    }
 
 private:
     static Float4 select (__m128 mask, Float4 then, Float4 ifNot) noexcept
@@ -66,6 +85,9 @@ struct Double2
     // Lanes narrowed to float: low's in lanes 0 and 1, high's in lanes 2 and 3.
     static Float4 toFloats (Double2 low, Double2 high) noexcept { return { _mm_movelh_ps (_mm_cvtpd_ps (low.v), _mm_cvtpd_ps (high.v)) }; }
     void storeFloats (float* p) const noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (p), _mm_cvtpd_ps (v)); }
+    // The lanes rounded to float precision (with instructions: GCC 12 drops a plain
+    // double -> float -> double round trip that feeds a vector of doubles).
+    Double2 roundedToFloat() const noexcept { return { _mm_cvtps_pd (_mm_cvtpd_ps (v)) }; }
     double first() const noexcept { return _mm_cvtsd_f64 (v); }
     double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -74,6 +96,13 @@ struct Double2
     friend Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
     friend Double2 min (Double2 a, Double2 b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
     friend Double2 max (Double2 a, Double2 b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+
+    // Lane by lane: then where a > b, else ifNot.
+    static Double2 whereGreater (Double2 a, Double2 b, Double2 then, Double2 ifNot) noexcept
+    {
+        const __m128d mask = _mm_cmpgt_pd (a.v, b.v);
+        return { _mm_or_pd (_mm_and_pd (mask, then.v), _mm_andnot_pd (mask, ifNot.v)) };
+    }
 
     // 2^n for lanes that hold an integer n that was rounded by adding `roundingMagic`:
     // the low bits of (n + magic) are n itself.
@@ -106,6 +135,7 @@ struct Float4
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
+    friend Float4 operator/ (Float4 a, Float4 b) noexcept { return each (a, b, [] (float x, float y) { return x / y; }); }
     friend Float4 operator- (Float4 a) noexcept { return { { -a.v[0], -a.v[1], -a.v[2], -a.v[3] } }; }
     friend Float4 sqrt (Float4 a) noexcept { return each (a, a, [] (float x, float) { return std::sqrt (x); }); }
     friend Float4 abs (Float4 a) noexcept { return each (a, a, [] (float x, float) { return std::abs (x); }); }
@@ -121,6 +151,22 @@ struct Float4
     }
 
     static Float4 whereLess (Float4 a, Float4 b, Float4 then, Float4 ifNot) noexcept { return whereGreater (b, a, then, ifNot); }
+
+    static bool anyGreater (Float4 a, Float4 b) noexcept { return a.v[0] > b.v[0] || a.v[1] > b.v[1] || a.v[2] > b.v[2] || a.v[3] > b.v[3]; }
+    float largestLane() const noexcept { return std::max ({ v[0], v[1], v[2], v[3] }); }
+
+    static constexpr float roundingMagic = 12582912.0f;
+    static Float4 powerOfTwoFromRounded (Float4 nPlusMagic) noexcept
+    {
+        Float4 result;
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto n = static_cast<std::int32_t> (nPlusMagic.v[i] - roundingMagic);
+            const auto bits = static_cast<std::uint32_t> (n + 127) << 23;
+            std::memcpy (&result.v[i], &bits, sizeof (bits));
+        }
+        return result;
+    }
 
     static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
     {
@@ -146,6 +192,10 @@ struct Double2
         return { { static_cast<float> (low.v[0]), static_cast<float> (low.v[1]), static_cast<float> (high.v[0]), static_cast<float> (high.v[1]) } };
     }
     void storeFloats (float* p) const noexcept { p[0] = static_cast<float> (v[0]); p[1] = static_cast<float> (v[1]); }
+    Double2 roundedToFloat() const noexcept
+    {
+        return { { static_cast<float> (v[0]), static_cast<float> (v[1]) } };
+    }
     double first() const noexcept { return v[0]; }
     double second() const noexcept { return v[1]; }
 
@@ -154,6 +204,11 @@ struct Double2
     friend Double2 operator* (Double2 a, Double2 b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1] } }; }
     friend Double2 min (Double2 a, Double2 b) noexcept { return { { b.v[0] < a.v[0] ? b.v[0] : a.v[0], b.v[1] < a.v[1] ? b.v[1] : a.v[1] } }; }
     friend Double2 max (Double2 a, Double2 b) noexcept { return { { b.v[0] > a.v[0] ? b.v[0] : a.v[0], b.v[1] > a.v[1] ? b.v[1] : a.v[1] } }; }
+
+    static Double2 whereGreater (Double2 a, Double2 b, Double2 then, Double2 ifNot) noexcept
+    {
+        return { { a.v[0] > b.v[0] ? then.v[0] : ifNot.v[0], a.v[1] > b.v[1] ? then.v[1] : ifNot.v[1] } };
+    }
 
     static Double2 powerOfTwoFromRounded (Double2 nPlusMagic) noexcept
     {

@@ -20,6 +20,8 @@ public:
     {
         steps = static_cast<int> (std::floor (seconds * sampleRate));
 #if TAVI_LANES_SSE2
+        stepCount = _mm_set1_epi32 (steps);
+        stepsAsFloat = _mm_set1_ps (static_cast<float> (steps));
         current = target;
         countdown = _mm_setzero_si128();
 #else
@@ -71,8 +73,8 @@ public:
         else
         {
             tgt = select (changed, newTargets.v, tgt);
-            cnt = select (_mm_castps_si128 (changed), _mm_set1_epi32 (steps), cnt);
-            stp = select (changed, _mm_div_ps (_mm_sub_ps (tgt, cur), _mm_set1_ps (static_cast<float> (steps))), stp);
+            cnt = select (_mm_castps_si128 (changed), stepCount, cnt);
+            stp = select (changed, _mm_div_ps (_mm_sub_ps (tgt, cur), stepsAsFloat), stp);
         }
 
         const __m128i zero = _mm_setzero_si128();
@@ -120,6 +122,8 @@ private:
 
     __m128 current = _mm_setzero_ps(), target = _mm_setzero_ps(), step = _mm_setzero_ps();
     __m128i countdown = _mm_setzero_si128();
+    __m128i stepCount = _mm_setzero_si128();
+    __m128 stepsAsFloat = _mm_setzero_ps();
 #else
     float current[4] {}, target[4] {}, step[4] {};
     int countdown[4] {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ControlSmoothers.h"
+#include "engine/DriftSines.h"
 #include "engine/EngineSettings.h"
 #include "engine/ReactiveFollower.h"
 #include "engine/SineCosineRotor.h"
@@ -54,10 +55,12 @@ private:
     template <MotionMode m>
     void fillMode (const float* inL, const float* inR, const ControlBlock& controls, int numSamples, float* x, float* y) noexcept
     {
+        alignas (16) float push[ControlBlock::capacity] {};
+        for (int n = 0; n < numSamples; ++n)
+            push[n] = follower.process (inL[n], inR[n], reactOn);
+
         for (int n = 0; n < numSamples; ++n)
         {
-            const float push = follower.process (inL[n], inR[n], reactOn);
-
             phase += phaseIncrement;
             while (phase >= 1.0) phase -= 1.0;
             while (phase < 0.0) phase += 1.0;
@@ -69,23 +72,59 @@ private:
                     driftPhases[i] -= driftWrap;
             }
 
-            FieldPosition p;
-            if constexpr (m == MotionMode::manual)
+            if constexpr (m == MotionMode::drift)
             {
-                p = Trajectories::insideField ({ controls.manualX[n], controls.manualY[n] });
+                Trajectories::driftAngles (driftPhases[0], driftPhases[1], driftPhases[2], driftAngles + 4 * n);
             }
-            else
+            else if constexpr (m != MotionMode::manual)
             {
-                const float G = juce::jlimit (0.0f, 1.0f, push + controls.radius[n]);
-                p = Trajectories::insideField (Trajectories::withManualOffset (trajectoryPoint<m> (G), controls.manualX[n], controls.manualY[n]));
+                const auto p = trajectoryPoint<m>();
+                x[n] = p.x;
+                y[n] = p.y;
             }
-            x[n] = p.x;
-            y[n] = p.y;
+        }
+
+        if constexpr (m == MotionMode::drift)
+        {
+            driftSines (driftAngles, driftValues, 4 * numSamples);
+            for (int n = 0; n < numSamples; ++n)
+            {
+                const auto p = Trajectories::drift (driftValues + 4 * n);
+                x[n] = p.x;
+                y[n] = p.y;
+            }
+        }
+        intoField<m == MotionMode::manual> (push, controls, numSamples, x, y);
+    }
+
+    // The moving modes' points scaled by the effective radius (the radius and the push) and
+    // offset by the manual position, or the manual position itself; then pulled into the
+    // field. Four samples at a time (the arrays hold whole groups of four).
+    template <bool manual>
+    static void intoField (const float* push, const ControlBlock& controls, int numSamples, float* x, float* y) noexcept
+    {
+        using Lanes::Float4;
+        static_assert (ControlBlock::capacity % 4 == 0);
+        const auto zero = Float4::fill (0.0f), one = Float4::fill (1.0f);
+        for (int n = 0; n < numSamples; n += 4)
+        {
+            const auto manualX = Float4::load (controls.manualX + n), manualY = Float4::load (controls.manualY + n);
+            Float4 px = manualX, py = manualY;
+            if constexpr (! manual)
+            {
+                const auto G = min (max (Float4::load (push + n) + Float4::load (controls.radius + n), zero), one);
+                px = Float4::load (x + n) * G + Float4::fill (0.45f) * manualX;
+                py = Float4::load (y + n) * G + Float4::fill (0.35f) * (manualY - Float4::fill (0.65f));
+            }
+            const auto r = sqrt (px * px + py * py);
+            Float4::whereGreater (r, one, px / r, px).store (x + n);
+            Float4::whereGreater (r, one, py / r, py).store (y + n);
         }
     }
 
+    // The point of the path at the current phases, at radius 1.
     template <MotionMode m>
-    FieldPosition trajectoryPoint (float G) noexcept
+    FieldPosition trajectoryPoint() noexcept
     {
         using namespace Trajectories;
         constexpr auto twoPi = juce::MathConstants<double>::twoPi;
@@ -94,18 +133,13 @@ private:
             rotor.advance (twoPi * phase);
 
         if constexpr (m == MotionMode::orbit)
-            return orbit (rotor.sine(), rotor.cosine(), G);
+            return orbit (rotor.sine(), rotor.cosine());
         else if constexpr (m == MotionMode::figureEight)
-            return figureEight (rotor.sine(), rotor.cosine(), G);
+            return figureEight (rotor.sine(), rotor.cosine());
         else if constexpr (m == MotionMode::pendulum)
-            return pendulum (rotor.sine(), G);
-        else if constexpr (m == MotionMode::drift)
-            return drift (driftPhases[0], driftPhases[1], driftPhases[2], G);
+            return pendulum (rotor.sine());
         else
-        {
-            const auto s = nextStepPoint();
-            return { s.x * G, s.y * G };
-        }
+            return nextStepPoint();
     }
 
     // From where the source was to the path: the offset between them, fading out smoothly.
@@ -166,6 +200,9 @@ private:
     double driftIncrements[3] {};
     float kG = 0.0f;
     SineCosineRotor rotor;
+
+    DriftSines::Kernel driftSines = DriftSines::widest();
+    alignas (32) double driftAngles[4 * ControlBlock::capacity] {}, driftValues[4 * ControlBlock::capacity] {};
 };
 
 } // namespace Tavi

@@ -8,10 +8,12 @@ namespace Tavi::OutputStage
 
 constexpr float limiterKnee = 0.98f, limiterHeadroom = 0.02f;
 
-// Dry/wet mix, then the bypass cross-fade back to the dry input (beta 0 = bypassed).
-inline float mixAndBypass (float dry, float wet, float mix, float bypassGain) noexcept
+// Dry/wet mix, then the bypass cross-fade back to the dry input (beta 0 = bypassed); for a
+// float or for lanes of floats.
+template <typename Value>
+inline Value mixAndBypass (Value dry, Value wet, Value mix, Value bypassGain) noexcept
 {
-    const float mixed = dry + (wet - dry) * mix;
+    const Value mixed = dry + (wet - dry) * mix;
     return dry + (mixed - dry) * bypassGain;
 }
 

@@ -60,19 +60,31 @@ void ReflectionNetwork::processRun (const float* sendL, const float* sendR, cons
     // A line's next numSamples places are at most two runs: up to its end, then from its start.
     const auto firstRun = [this, numSamples] (std::size_t i) { return std::min (numSamples, lengths[i] - indices[i]); };
 
-    // The damped reads of every line, one line at a time.
+    // The damped reads of the four lines in one loop (their four chains overlap), in stretches
+    // where no line wraps.
     alignas (16) float d[numLines][maxRun];
+    float damp[numLines];
     for (std::size_t i = 0; i < numLines; ++i)
+        damp[i] = dampStates[i];
+    for (int n = 0; n < numSamples;)
     {
-        const float* line = lines[i].data();
-        const int first = firstRun (i);
-        float damp = dampStates[i];
-        for (int n = 0; n < first; ++n)
-            d[i][n] = damp += (line[indices[i] + n] - damp) * damping;
-        for (int n = first; n < numSamples; ++n)
-            d[i][n] = damp += (line[n - first] - damp) * damping;
-        dampStates[i] = damp;
+        const float* line[numLines];
+        int offset[numLines], end = numSamples;
+        for (std::size_t i = 0; i < numLines; ++i)
+        {
+            int at = indices[i] + n;
+            if (at >= lengths[i])
+                at -= lengths[i];
+            line[i] = lines[i].data();
+            offset[i] = at - n;
+            end = std::min (end, n + lengths[i] - at);
+        }
+        for (; n < end; ++n)
+            for (std::size_t i = 0; i < numLines; ++i)
+                d[i][n] = damp[i] += (line[i][n + offset[i]] - damp[i]) * damping;
     }
+    for (std::size_t i = 0; i < numLines; ++i)
+        dampStates[i] = damp[i];
 
     // The Hadamard mix, the feedback with the sends, and the outputs.
     alignas (16) float w[numLines][maxRun];

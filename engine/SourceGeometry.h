@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FastMath.h"
+#include "engine/PlacementKernel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,14 +24,18 @@ struct SourceRenderConstants
     float maxItdSamples;               // fs * 0.68 ms, narrowed to float
     double shadowScale, distanceScale; // -2 pi fTop log2(e) / fs: k = e^(-2 pi fc / fs) = 2^(scale fc / fTop)
     float nearEarCoefficient;          // k at the top shadow frequency (no shadow)
+
+    // The same for the eight-lane placement, and whether it runs (the processor has AVX2).
+    PlacementKernel::Constants eightLaneConstants;
+    bool eightLanes;
 };
 
 // The low-pass poles that follow the position: the far ear's head shadow and a source's
 // distance/rear darkening, both e^(-2 pi fc / fs) with fc falling exponentially.
 struct PositionPoles
 {
-    // The poles of four samples from their exponents (0 ... 1): the far ear's shadow
-    // (18 kHz * 0.16^e) and the distance filter (18.5 kHz * 0.24^X).
+    // The poles of four samples from their exponents (0 ... 1), in single precision: the far
+    // ear's shadow (18 kHz * 0.16^e) and the distance filter (18.5 kHz * 0.24^X).
     static Lanes::Float4 shadow (Lanes::Float4 farness, const SourceRenderConstants& k) noexcept
     {
         return poles (k.shadowScale, SourceRenderConstants::log2ShadowBase, farness);
@@ -44,10 +49,7 @@ struct PositionPoles
 private:
     static Lanes::Float4 poles (double scale, double log2Base, Lanes::Float4 x) noexcept
     {
-        using Lanes::Double2;
-        const auto s = Double2::fill (scale), b = Double2::fill (log2Base);
-        return Double2::toFloats (FastMath::expOfScaledPow (s, b, Double2::lowHalf (x)),
-                                  FastMath::expOfScaledPow (s, b, Double2::highHalf (x)));
+        return FastMath::expOfScaledPow (static_cast<float> (scale), static_cast<float> (log2Base), x);
     }
 };
 
@@ -68,7 +70,7 @@ struct EarGeometry
         using Lanes::Double2;
         EarGeometry g;
         const auto phi = (px * Float4::fill (0.5f) + Float4::fill (0.5f)) * Float4::fill (juce::MathConstants<float>::halfPi);
-        const auto pan = FastMath::quarterSineCosine (phi);
+        const auto pan = FastMath::quarterSineCosineSingle (phi);
         g.gainL = pan.cosine;
         g.gainR = pan.sine;
 

@@ -21,13 +21,22 @@ struct PlacementBlock
     alignas (16) float send[capacity];            // reflection send before the rendered signal
 
     // Source A at (x[n], y[n]) and, with dualMode, source B at (-x[n], -y[n]) for n < numSamples,
-    // four samples at a time (the arrays hold whole groups of four).
+    // four samples at a time, or eight with AVX2 (the same values; the arrays hold whole groups
+    // of eight).
     template <bool dualMode>
     void place (const float* x, const float* y, const ControlBlock& controls, int numSamples,
                 const SourceRenderConstants& k) noexcept
     {
         using Lanes::Float4;
-        static_assert (capacity % 4 == 0);
+        static_assert (capacity % 8 == 0);
+
+        if (k.eightLanes)
+        {
+            const PlacementKernel::Arrays arrays { x, y, controls.depth, controls.doppler, controls.air,
+                                                   gain, itd, shadowPole, distancePole, level, distance, send };
+            PlacementKernel::eightLanes (arrays, k.eightLaneConstants, numSamples, dualMode);
+            return;
+        }
 
         for (int n = 0; n < numSamples; n += 4)
         {

@@ -158,6 +158,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
             earStage.restartSourceB (chunk.placement);
         mirror.fill (chunk.mirrorSine, numSamples);
     }
+    earStage.rampDelays<withSourceB ? 4 : 2> (chunk.placement, numSamples, chunk.delays);
 
     for (int n = 0; n < classicSamples; ++n)
     {
@@ -168,7 +169,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
         {
             lines.write (0, mid + side);
             lines.write (1, mid - side);
-            earStage.render<2> (lines, chunk.placement, n).store (chunk.ears[n]);
+            earStage.render<2> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
         }
         else
         {
@@ -184,7 +185,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
                 lines.write (1, (mid - side) + (hiL[n] - (mid - side)) * share);
             }
             lines.write (2, hiR[n]); // and line 3, which shares its store
-            earStage.render<4> (lines, chunk.placement, n).store (chunk.ears[n]);
+            earStage.render<4> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
         }
         lines.advance();
     }
@@ -246,8 +247,33 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
     // Distance air.
     reflections.render (chunk.sendL, chunk.sendR, c.air, numSamples, chunk.rL, chunk.rR);
 
-    // Limit, mix, bypass.
-    for (int n = 0; n < numSamples; ++n)
+    // Limit, mix, bypass: four samples at a time while the wet signal stays below the limiter's
+    // knee (the same arithmetic as the scalar form), one at a time otherwise.
+    using Lanes::Float4;
+    const auto knee = Float4::fill (OutputStage::limiterKnee);
+    auto peakL = Float4::fill (0.0f), peakR = Float4::fill (0.0f);
+    int n = 0;
+    for (; n + 4 <= numSamples; n += 4)
+    {
+        const auto low = Float4::load (chunk.low + n);
+        const auto wetL = (Float4::load (chunk.wL + n) + low) + Float4::load (chunk.rL + n);
+        const auto wetR = (Float4::load (chunk.wR + n) + low) + Float4::load (chunk.rR + n);
+        if (Float4::anyGreater (max (abs (wetL), abs (wetR)), knee))
+            break;
+        const auto mix = Float4::load (c.mix + n), bypass = Float4::load (c.bypassGain + n);
+        const auto dryL = Float4::load (chunk.inL + n), dryR = Float4::load (chunk.inR + n);
+        const auto outL = OutputStage::mixAndBypass (dryL, wetL, mix, bypass);
+        const auto outR = OutputStage::mixAndBypass (dryR, wetR, mix, bypass);
+        outL.store (left + n);
+        if (right != nullptr)
+            outR.store (right + n);
+        peakL = max (peakL, abs (outL));
+        peakR = max (peakR, abs (outR));
+    }
+    blockPeakL = std::max (blockPeakL, peakL.largestLane());
+    blockPeakR = std::max (blockPeakR, peakR.largestLane());
+
+    for (; n < numSamples; ++n)
     {
         const float wetL = chunk.wL[n] + chunk.low[n] + chunk.rL[n];
         const float wetR = chunk.wR[n] + chunk.low[n] + chunk.rR[n];

@@ -67,6 +67,7 @@ private:
         alignas (16) float inL[capacity] {}, inR[capacity] {}, x[capacity] {}, y[capacity] {};
         alignas (16) float hiL[capacity] {}, hiR[capacity] {};
         alignas (16) float mirrorSine[capacity] {}; // sin(pi/2 u), u the dual layout's share while fading
+        alignas (16) float delays[capacity][4] {}; // the ears' read delays
         alignas (16) float ears[capacity][4] {};
         alignas (16) float low[capacity] {}, wL[capacity] {}, wR[capacity] {}, sendL[capacity] {}, sendR[capacity] {};
         alignas (16) float rL[capacity] {}, rR[capacity] {};

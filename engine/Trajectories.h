@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -29,30 +31,42 @@ constexpr int numMotionModes = static_cast<int> (MotionMode::manual) + 1;
 
 namespace Trajectories
 {
-    // sinTheta and cosTheta are the double-precision trigonometry of theta = 2 pi phase; G is the effective radius.
-    inline FieldPosition orbit (double sinTheta, double cosTheta, float G) noexcept
+    // The paths at radius 1 (the caller scales them by the effective radius). sinTheta and
+    // cosTheta are the double-precision trigonometry of theta = 2 pi phase.
+    inline FieldPosition orbit (double sinTheta, double cosTheta) noexcept
     {
-        return { static_cast<float> (sinTheta) * G, static_cast<float> (cosTheta) * G };
+        return { static_cast<float> (sinTheta), static_cast<float> (cosTheta) };
     }
 
-    inline FieldPosition figureEight (double sinTheta, double cosTheta, float G) noexcept
+    inline FieldPosition figureEight (double sinTheta, double cosTheta) noexcept
     {
         const double sinTwoTheta = 2.0 * sinTheta * cosTheta;
-        return { static_cast<float> (sinTheta) * G, static_cast<float> (sinTwoTheta) * 0.76f * G };
+        return { static_cast<float> (sinTheta), static_cast<float> (sinTwoTheta) * 0.76f };
     }
 
-    inline FieldPosition pendulum (double sinTheta, float G) noexcept
+    inline FieldPosition pendulum (double sinTheta) noexcept
     {
-        const auto arc = static_cast<float> (std::cos (1.45 * sinTheta));
-        return { static_cast<float> (sinTheta) * G, (arc * 0.56f + 0.28f) * G };
+        const auto arc = static_cast<float> (FastMath::cosineNearZero (1.45 * sinTheta));
+        return { static_cast<float> (sinTheta), arc * 0.56f + 0.28f };
     }
 
-    // p1, p2, p3 are the free-running drift phases in radians.
-    inline FieldPosition drift (double p1, double p2, double p3, float G) noexcept
+    // DRIFT's four angles from the free-running drift phases p1, p2, p3 in radians: the
+    // path takes the cosine of the first and third and the sine of the second and fourth,
+    // each of the angle rounded to float.
+    inline void driftAngles (double p1, double p2, double p3, double* angles) noexcept
     {
-        const float x = 0.44f * std::cos (static_cast<float> (1.37 * p2)) + 0.56f * std::sin (static_cast<float> (p1));
-        const float y = 0.54f * std::cos (static_cast<float> (0.83 * p1)) + 0.46f * std::sin (static_cast<float> (1.61 * p3));
-        return { std::clamp (x, -1.0f, 1.0f) * G, std::clamp (y, -1.0f, 1.0f) * G };
+        angles[0] = 1.37 * p2;
+        angles[1] = p1;
+        angles[2] = 0.83 * p1;
+        angles[3] = 1.61 * p3;
+    }
+
+    // The path from those four values.
+    inline FieldPosition drift (const double* trig) noexcept
+    {
+        const float x = 0.44f * static_cast<float> (trig[0]) + 0.56f * static_cast<float> (trig[1]);
+        const float y = 0.54f * static_cast<float> (trig[2]) + 0.46f * static_cast<float> (trig[3]);
+        return { std::clamp (x, -1.0f, 1.0f), std::clamp (y, -1.0f, 1.0f) };
     }
 
     // The eight STEP points: angle in radians (clockwise from the front) and distance.

@@ -105,6 +105,68 @@ TEST (FastMath, QuarterCircleSineAndCosine)
     EXPECT_EQ (FastMath::quarterSineCosine (static_cast<float> (M_PI / 2.0)).sine, 1.0f);
 }
 
+// The single-precision lanes of the source placement against the double-precision library.
+TEST (FastMath, SinglePrecisionLanesKeepTheirBounds)
+{
+    using Lanes::Float4;
+    const auto lane0 = [] (Float4 v) { float out[4]; v.store (out); return out[0]; };
+
+    const double exp2Error = maxRelativeError (-126.0, 126.0, 200000, [&] (float x) { return lane0 (FastMath::exp2 (Float4::fill (x))); },
+                                               [] (double x) { return std::exp2 (x); });
+    EXPECT_LT (exp2Error, 4.0e-7);
+    EXPECT_EQ (lane0 (FastMath::exp2 (Float4::fill (-500.0f))), std::exp2 (-126.0f)) << "clamped, no denormals";
+
+    for (const double sampleRate : { 8001.0, 48000.0, 192000.0 })
+        for (const auto [topHz, base] : { std::pair { 18000.0, 0.16 }, std::pair { 18500.0, 0.24 } })
+        {
+            const double scale = -2.0 * M_PI * topHz * 1.4426950408889634 / sampleRate;
+            const auto pole = [&] (float x) { return lane0 (FastMath::expOfScaledPow (static_cast<float> (scale), static_cast<float> (std::log2 (base)), Float4::fill (x))); };
+            const double error = maxRelativeError (0.0, 1.0, 100000, pole, [&] (double x) { return std::exp (-2.0 * M_PI * topHz * std::pow (base, x) / sampleRate); });
+            EXPECT_LT (error, 1.0e-7 * (3.0 + std::abs (scale))) << topHz << " Hz at " << sampleRate;
+        }
+
+    double worst = 0.0;
+    for (int i = 0; i <= 200000; ++i)
+    {
+        const auto phi = static_cast<float> (M_PI / 2.0 * i / 200000);
+        const auto sc = FastMath::quarterSineCosineSingle (Float4::fill (phi));
+        worst = std::max ({ worst, std::abs (lane0 (sc.sine) - std::sin (static_cast<double> (phi))),
+                            std::abs (lane0 (sc.cosine) - std::cos (static_cast<double> (phi))) });
+    }
+    std::cout << "  single-precision exp2 " << exp2Error << " relative, pan sine/cosine " << worst << " absolute\n";
+    EXPECT_LT (worst, 2.5e-7);
+}
+
+TEST (FastMath, SineAndCosineOfLargeAnglesAndNearZero)
+{
+    // The drift's angles: floats up to about 1100 radians, sine (no quarter turn) and cosine (one).
+    using Lanes::Double2;
+    double worstSine = 0.0, worstCosine = 0.0;
+    const int n = 400000;
+    for (int i = 0; i <= n; ++i)
+    {
+        const double a = static_cast<float> (-20.0 + 1120.0 * i / n);
+        const auto both = FastMath::sineOfQuarterShifted (Double2::of (a, a), Double2::of (0.0, 1.0));
+        worstSine = std::max (worstSine, std::abs (both.first() - std::sin (a)));
+        worstCosine = std::max (worstCosine, std::abs (both.second() - std::cos (a)));
+        const auto turned = FastMath::sineOfQuarterShifted (Double2::of (a, a), Double2::of (2.0, 3.0));
+        ASSERT_NEAR (turned.first(), -std::sin (a), 2.0e-9) << a;
+        ASSERT_NEAR (turned.second(), -std::cos (a), 2.0e-9) << a;
+    }
+    std::cout << "  sine/cosine over [-20, 1100]: max absolute error " << worstSine << " / " << worstCosine << "\n";
+    EXPECT_LT (worstSine, 2.0e-9);
+    EXPECT_LT (worstCosine, 2.0e-9);
+
+    double worst = 0.0;
+    for (int i = 0; i <= n; ++i)
+    {
+        const double u = -1.6 + 3.2 * i / n;
+        worst = std::max (worst, std::abs (FastMath::cosineNearZero (u) - std::cos (u)));
+    }
+    std::cout << "  cosine over [-1.6, 1.6]: max absolute error " << worst << "\n";
+    EXPECT_LT (worst, 1.0e-12);
+}
+
 TEST (FastMath, RotorTracksTheLibraryOverLongRuns)
 {
     // A phase in [0, 1) advanced by a fixed increment, as the trajectories run it.

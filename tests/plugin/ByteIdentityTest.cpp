@@ -1,8 +1,9 @@
 // Saved states, user preset files, the favourites file and renders keep their exact bytes for the
 // same settings: the hashes below were taken from the processor before its parameters moved into
 // one table (those of states and preset files again when the head model's parameter joined it:
-// one more PARAM; the renders did not change), and any change to what is written or rendered
-// shows here first.
+// one more PARAM; those of the renders when the source placement moved to single precision,
+// within 1e-5 relative RMS, see RenderReferenceTest), and any change to what is written or
+// rendered shows here first.
 
 #include "plugin/TaviAudioProcessor.h"
 #include "presets/PresetTestHome.h"
@@ -177,11 +178,11 @@ TEST_F (ByteIdentity, Renders)
         const char* hash;
     };
     const Case cases[] {
-        { 0, 120.0, 480, "8c2646d754d8a86a" },
-        { 18, 120.0, 512, "bdc31dd0989a3a71" },
-        { 24, 97.0, 256, "554577240894ba4e" },
-        { 33, 150.0, 480, "11ff410dd20d724b" },
-        { 39, 140.0, 128, "bf3bf7fb279bda26" },
+        { 0, 120.0, 480, "c6853b26fbcc3be2" },
+        { 18, 120.0, 512, "0e552758ba7007af" },
+        { 24, 97.0, 256, "35fc807d024be39d" },
+        { 33, 150.0, 480, "a7e59ea10bb66750" },
+        { 39, 140.0, 128, "f4175f293334b6f8" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (hex (renderHash (c.preset, c.bpm, c.blockSize)), c.hash) << "preset " << c.preset;

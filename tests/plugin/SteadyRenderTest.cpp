@@ -11,7 +11,9 @@ namespace
 // Renders whose settings never change: the motion, the crossover, the reflections, the
 // mix and everything else must stay what they were, bit for bit. The hashes were taken
 // from the build before the switching changes (transition paths only run while something
-// changes, and none of these renders changes anything).
+// changes, and none of these renders changes anything), and again when the source placement
+// moved to single precision and the paths to their own trigonometry (which moved the output
+// within 1e-5 relative RMS, see RenderReferenceTest).
 struct SteadyRender
 {
     double sampleRate;
@@ -22,17 +24,17 @@ struct SteadyRender
 };
 
 const SteadyRender renders[] {
-    { 48000.0, 0, false, 512, 0x641302e1e40c5abbull },    // Celestial 360 Orbit: ORBIT, crossover, air, Radius and Air LFOs
-    { 48000.0, 0, true, 480, 0xa444c82b58e1315bull },
-    { 48000.0, 1, true, 128, 0x9380d5d7229f693dull },     // Dual Mirror Choir: dual
-    { 48000.0, 3, false, 64, 0xc87541e0b070dfdfull },     // Behind the Listener: MANUAL, no LFOs
-    { 48000.0, 7, true, 1024, 0x7a27141ef5cff8c9ull },    // Pendulum Head-Halo
-    { 48000.0, 6, false, 333, 0x6c668237cb78bbe3ull },    // Binaural Room Anchor: DRIFT, free rate
-    { 48000.0, 26, true, 256, 0x1eec7d243b101006ull },    // Triplet Perc Scatter: STEP, dual, reactive
-    { 48000.0, 33, true, 2048, 0x4a60b7020e58132aull },   // Fast Rotary Horn: free 5.8 Hz, Depth and Mix LFOs
-    { 48000.0, 32, false, 100, 0xf69cc668fa0db19dull },   // Classic Leslie Slow: a Rate LFO on the free rate
-    { 44100.0, 0, true, 441, 0x5e330b9abbaa7fb4ull },
-    { 44100.0, 12, false, 512, 0xca9df64c6f8770cfull },   // Bass-Safe Top Shimmer: dual, Mono Bass 240 Hz
+    { 48000.0, 0, false, 512, 0x9b4d87195491ea77ull },    // Celestial 360 Orbit: ORBIT, crossover, air, Radius and Air LFOs
+    { 48000.0, 0, true, 480, 0x3a86cbc97684a3dfull },
+    { 48000.0, 1, true, 128, 0x57652b6511c512deull },     // Dual Mirror Choir: dual
+    { 48000.0, 3, false, 64, 0x3e0b7692da8f8e3aull },     // Behind the Listener: MANUAL, no LFOs
+    { 48000.0, 7, true, 1024, 0xded6228c555c08b1ull },    // Pendulum Head-Halo
+    { 48000.0, 6, false, 333, 0xa42609f7ac925d8cull },    // Binaural Room Anchor: DRIFT, free rate
+    { 48000.0, 26, true, 256, 0x837166a76ed0ceb6ull },    // Triplet Perc Scatter: STEP, dual, reactive
+    { 48000.0, 33, true, 2048, 0x23708b1a0d7216bcull },   // Fast Rotary Horn: free 5.8 Hz, Depth and Mix LFOs
+    { 48000.0, 32, false, 100, 0x22ebab0e93966034ull },   // Classic Leslie Slow: a Rate LFO on the free rate
+    { 44100.0, 0, true, 441, 0xee5ee80d2cbfbf3bull },
+    { 44100.0, 12, false, 512, 0xe48cac22943b6ff2ull },   // Bass-Safe Top Shimmer: dual, Mono Bass 240 Hz
 };
 
 // Noise and a tone, quiet enough that the output stays below the limiter's knee.

@@ -79,6 +79,8 @@ TEST (BenchTool, RefusesBadArgumentsWithOneLine)
         { "--editor", "--scale", "9" },
         { "--editor", "--size", "wide" },
         { "--scale", "2" },
+        { "--block", "7" },
+        { "--editor", "--block", "64" },
     };
     for (const auto& args : cases)
     {
@@ -92,12 +94,13 @@ TEST (BenchTool, RefusesBadArgumentsWithOneLine)
     }
 }
 
-// The heavy rows cover every mode, and the summary names the slowest row of each.
+// The heavy rows cover every mode, and the summary names the slowest row of each; --block
+// sets the block size of every row.
 TEST (BenchTool, HeavyRunCoversEveryModeAndNamesItsSlowest)
 {
     ScratchFolder scratch;
     const auto json = scratch.file ("rows.json");
-    const auto run = runTool (benchCommand ({ "--heavy", "--quick", "--seconds", "0.02", "--json", json.getFullPathName() }),
+    const auto run = runTool (benchCommand ({ "--heavy", "--quick", "--block", "64", "--seconds", "0.02", "--json", json.getFullPathName() }),
                               Stream::stdOut);
     ASSERT_TRUE (run.finished);
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -110,6 +113,7 @@ TEST (BenchTool, HeavyRunCoversEveryModeAndNamesItsSlowest)
     {
         EXPECT_TRUE ((bool) row["crossover"]);
         EXPECT_EQ ((int) row["air"], 1);
+        EXPECT_EQ ((int) row["block"], 64);
         modes.insert (row["mode"].toString());
         headModels.insert (row["headModel"].toString());
     }
