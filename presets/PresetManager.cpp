@@ -532,7 +532,7 @@ bool PresetManager::setFavourite (const juce::String& key, bool on)
 {
     // Keys are stored exactly as given, so one with surrounding space is refused, not trimmed:
     // trimming would make a toggle of the same key add it twice and never remove it.
-    if (key.isEmpty() || key != key.trim() || ! hasOnlyKeyCharacters (key))
+    if (key.isEmpty() || key != key.trim() || ! hasOnlyKeyCharacters (key) || ! isValidUtf8 (key.toRawUTF8()))
     {
         lastFailure = "not a usable favourite key";
         return false;

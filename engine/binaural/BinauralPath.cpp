@@ -92,6 +92,7 @@ void BinauralPath::render (const PreparedHrtf& set, const float* hiL, const floa
 
     auto cursor = lines.cursor();
     auto stage = earStage;
+    stage.rampDelays<withSourceB ? 4 : 2> (earPlacement, numSamples, readDelays);
     for (int n = 0; n < numSamples; ++n)
     {
         cursor.write (0, earAL[n]);
@@ -100,11 +101,11 @@ void BinauralPath::render (const PreparedHrtf& set, const float* hiL, const floa
         {
             cursor.write (2, earBL[n]);
             cursor.write (3, earBR[n]);
-            stage.render<4> (cursor, earPlacement, n).store (ears[n]);
+            stage.render<4> (cursor, earPlacement, readDelays, n).store (ears[n]);
         }
         else
         {
-            stage.render<2> (cursor, earPlacement, n).store (ears[n]);
+            stage.render<2> (cursor, earPlacement, readDelays, n).store (ears[n]);
         }
         cursor.advance();
     }

@@ -46,6 +46,7 @@ private:
     alignas (16) float signalA[capacity] {}, signalB[capacity] {}, bx[capacity] {}, by[capacity] {};
     alignas (16) float earAL[capacity] {}, earAR[capacity] {}, earBL[capacity] {}, earBR[capacity] {};
     alignas (16) float itdAL[capacity] {}, itdAR[capacity] {}, itdBL[capacity] {}, itdBR[capacity] {};
+    alignas (16) float readDelays[capacity][4] {};
 };
 
 } // namespace Tavi

@@ -3,6 +3,7 @@
 // back as the same set; toggling a key twice leaves the file as it was.
 
 #include "FuzzSupport.h"
+#include "presets/Utf8Validation.h"
 
 using namespace Tavi;
 
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         const bool nowFavourite = p.presets.toggleFavourite (key);
         // A key is stored as given only when it has no surrounding space, no control character and
         // no lone surrogate (a String decoded from UTF-16 can hold one; UTF-8 cannot).
-        bool usable = key.isNotEmpty() && key == key.trim();
+        // Its bytes must be well-formed UTF-8 too (the framework keeps an overlong form as it is).
+        bool usable = key.isNotEmpty() && key == key.trim() && isValidUtf8 (key.toRawUTF8());
         for (auto c = key.getCharPointer(); usable && ! c.isEmpty();)
             if (const auto ch = c.getAndAdvance(); ch < 0x20 || ch == 0x7f || (ch >= 0xd800 && ch <= 0xdfff))
                 usable = false;

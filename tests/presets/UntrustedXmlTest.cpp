@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace Tavi;
@@ -100,6 +101,15 @@ TEST (UntrustedXml, OnlyAByteOrderMarkDecodesToNothing)
     const std::vector<char> bom { '\xef', '\xbb', '\xbf' };
     EXPECT_TRUE (juce::String::createStringFromData (bom.data(), (int) bom.size()).isEmpty());
     EXPECT_FALSE (readUntrustedXml (juce::String::createStringFromData (bom.data(), (int) bom.size())).isValid());
+}
+
+// Attribute values are read as numbers: an exponent of any length reads as infinity or zero (the
+// framework's reader overflowed an int on one, caught by the undefined-behaviour checker).
+TEST (UntrustedXml, NumbersWithHugeExponentsReadAsInfinityOrZero)
+{
+    EXPECT_TRUE (std::isinf (juce::String ("1e12000000470").getDoubleValue()));
+    EXPECT_EQ (juce::String ("1e-12000000470").getDoubleValue(), 0.0);
+    EXPECT_EQ (juce::String ("2.5e0000000000000000001").getDoubleValue(), 25.0);
 }
 
 class UntrustedXmlProcessor : public TemporaryHomeTest
