@@ -117,8 +117,9 @@ TEST (FastMath, SinglePrecisionLanesKeepTheirBounds)
     EXPECT_EQ (lane0 (FastMath::exp2 (Float4::fill (-500.0f))), std::exp2 (-126.0f)) << "clamped, no denormals";
 
     for (const double sampleRate : { 8001.0, 48000.0, 192000.0 })
-        for (const auto [topHz, base] : { std::pair { 18000.0, 0.16 }, std::pair { 18500.0, 0.24 } })
+        for (const auto& curve : { std::pair { 18000.0, 0.16 }, std::pair { 18500.0, 0.24 } })
         {
+            const double topHz = curve.first, base = curve.second; // lambdas capture these (not bindings)
             const double scale = -2.0 * M_PI * topHz * 1.4426950408889634 / sampleRate;
             const auto pole = [&] (float x) { return lane0 (FastMath::expOfScaledPow (static_cast<float> (scale), static_cast<float> (std::log2 (base)), Float4::fill (x))); };
             const double error = maxRelativeError (0.0, 1.0, 100000, pole, [&] (double x) { return std::exp (-2.0 * M_PI * topHz * std::pow (base, x) / sampleRate); });
