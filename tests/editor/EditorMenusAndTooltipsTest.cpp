@@ -84,8 +84,9 @@ TEST_F (EditorMenus, TooltipWindowIsThemed)
     EXPECT_FALSE (window->isOpaque());
     EXPECT_EQ (&window->getLookAndFeel(), &editor->getLookAndFeel());
 
+    // Checked before messages run: the window's timer hides a shown tip once it finds the mouse
+    // over no component, which is where the test server's pointer is.
     window->displayTip (editor->localPointToGlobal (juce::Point<int> (100, 100)), "RADIUS  ·  78%\nHow far.\nMIDI: Any Ch CC 74");
-    pumpMessages();
     ASSERT_TRUE (window->isVisible());
     EXPECT_TRUE (editor->getLocalBounds().contains (window->getBounds()));
     const auto image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);

@@ -274,7 +274,11 @@ TEST_F (Lv2Editor, HostPresetRefreshesTheOpenEditor)
     {
         SCOPED_TRACE (program);
         instance.applyFactoryPreset (program);
-        open->run (60); // a few of the editor's frames
+        // A few of the editor's frames (polled: a sanitized build on a loaded machine is slower),
+        // then a little more so the whole row has been drawn.
+        for (int waited = 0; waited < 3000 && meanDifference (frame.capture (knobRow), before) <= 1.0; waited += 20)
+            open->run (20);
+        open->run (100);
         const auto shown = frame.capture (knobRow);
         EXPECT_GT (meanDifference (shown, before), 1.0) << "the knobs moved";
 

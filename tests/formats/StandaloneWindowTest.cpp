@@ -83,7 +83,7 @@ TEST (StandaloneWindow, ALoadedStateRefreshesTheOpenEditorWithinAFewFrames)
         auto* editor = editorIn (window);
         ASSERT_NE (editor, nullptr);
         processor->setStateInformation (state.getData(), (int) state.getSize()); // what the loaded file does
-        pumpMessages (60);
+        pumpMessages (250); // a few of the editor's frames, with room for a slow sanitized build
         EXPECT_EQ (editor->getPresetPill().getPresetName(), processor->getProgramName (program));
         expectKnobsShowTheProcessor (*editor, *processor);
         EXPECT_NEAR (plain (*processor, ParamIDs::radius), plain (saved, ParamIDs::radius), 1e-6);

@@ -202,7 +202,10 @@ TEST (Vst3Editor, ContentScaleTwoDoublesTheEditorAndDrawsCrisp)
         const auto one = open.capture (knobRow);
 
         open.setScale (2.0f);
-        pumpMessages (400);
+        // Polled: a sanitized build on a loaded machine takes longer to resize and draw.
+        for (int waited = 0; waited < 4000 && (open.getEditorBounds().getWidth() != 1560 || finerThanALogicalPixel (open.capture (knobRow * 2)) <= 0.06); waited += 50)
+            pumpMessages (50);
+        pumpMessages (200);
         EXPECT_EQ (open.getEditorBounds().getWidth(), 1560);
         EXPECT_EQ (open.getEditorBounds().getHeight(), 1220);
         const auto two = open.capture (knobRow * 2);
