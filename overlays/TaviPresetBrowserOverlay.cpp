@@ -109,6 +109,10 @@ TaviPresetBrowserOverlay::TaviPresetBrowserOverlay (TaviAudioProcessor& p) : pro
     renameField.onEscapeKey = [this] { endRename(); };
     renameField.onFocusLost = [this]
     {
+        // Focus leaving the window (for the host or another program) keeps the edit: the field
+        // has it back when the window does.
+        if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+            return;
         if (! renameField.hasKeyboardFocus (true))
             endRename();
     };
