@@ -214,8 +214,9 @@ TEST_F (ClapGui, EmbedsTheEditorInTheHostWindowAndRunsItFromTheHostLoop)
     ASSERT_TRUE (gui->show (plugin));
 
     // The editor draws only when the host runs JUCE's loop: its X connection is a host descriptor now.
+    // At least half a second, longer while the window is not yet drawn (a loaded machine is slower).
     ClapStereoBlock block (maxFrames, 2);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20 || (i < 200 && (frame.children().size() != 1 || frame.coveredShare (780, 610, nullptr) <= 0.99)); ++i)
     {
         host.process (block, maxFrames, nullptr, nullptr);
         host.pump (std::chrono::milliseconds (25));
