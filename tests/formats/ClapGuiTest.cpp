@@ -1,4 +1,5 @@
 #include "formats/ClapPluginFixture.h"
+#include "formats/ImageComparison.h"
 #include "formats/ClapTestStreams.h"
 #include "plugin/TaviAudioProcessor.h"
 
@@ -97,18 +98,6 @@ namespace
         Display* display = nullptr;
         Window window = 0;
     };
-
-    double meanDifference (const juce::Image& a, const juce::Image& b)
-    {
-        double total = 0.0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                total += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
-            }
-        return total / (3.0 * a.getWidth() * a.getHeight());
-    }
 
     // Counts the X errors of every connection in the process (the editor's included) while it lives.
     struct XErrorCounter

@@ -4,6 +4,8 @@
 // preset is chosen as hosts apply the bundle's presets: the preset's state (its program number)
 // handed to the state interface's restore. (A host of our own on dlopen, as the LV2 fuzz target.)
 
+#include "formats/ImageComparison.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_graphics/juce_graphics.h>
@@ -27,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace Tavi::Testing;
 
 namespace
 {
@@ -210,38 +214,6 @@ namespace
         const LV2UI_Idle_Interface* idle = nullptr;
         std::pair<int, int> requested { 0, 0 };
     };
-
-    double meanDifference (const juce::Image& a, const juce::Image& b)
-    {
-        double total = 0.0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                total += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
-            }
-        return total / (3.0 * a.getWidth() * a.getHeight());
-    }
-
-    // Share of the 2 x 2 blocks of pixels whose pixels differ: detail finer than a logical pixel
-    // at scale 2, which a picture drawn at scale 1 and enlarged does not have.
-    double finerThanALogicalPixel (const juce::Image& image)
-    {
-        int detailed = 0, count = 0;
-        for (int y = 0; y + 1 < image.getHeight(); y += 2)
-            for (int x = 0; x + 1 < image.getWidth(); x += 2, ++count)
-            {
-                float lo = 1.0f, hi = 0.0f;
-                for (int k = 0; k < 4; ++k)
-                {
-                    const auto b = image.getPixelAt (x + (k & 1), y + (k >> 1)).getBrightness();
-                    lo = std::min (lo, b);
-                    hi = std::max (hi, b);
-                }
-                detailed += hi - lo > 0.04f ? 1 : 0;
-            }
-        return count > 0 ? (double) detailed / count : 0.0;
-    }
 
     const juce::Rectangle<int> knobRow { 14, 472, 752, 124 };
 } // namespace
