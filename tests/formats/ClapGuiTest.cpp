@@ -5,8 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "formats/X11HostFrame.h" // last of ours: its X11 macros break later headers
 
 #include <cstdlib>
 #include <functional>
@@ -16,28 +15,12 @@ namespace Tavi::Testing
 
 namespace
 {
-    constexpr unsigned long parentBackground = 0xff00ff; // magenta: whatever the editor covers is not
+    constexpr unsigned long parentBackground = X11HostFrame::background;
 
-    // A plain top-level X11 window standing in for the host's editor frame.
-    struct HostWindow
+    // The host's editor frame, with what the tests ask of its children and its pixels.
+    struct HostWindow : X11HostFrame
     {
-        HostWindow (unsigned width, unsigned height)
-        {
-            display = XOpenDisplay (nullptr);
-            if (display == nullptr)
-                return;
-            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, parentBackground);
-            XMapWindow (display, window);
-            XSync (display, False);
-        }
-
-        ~HostWindow()
-        {
-            if (display == nullptr)
-                return;
-            XDestroyWindow (display, window);
-            XCloseDisplay (display);
-        }
+        using X11HostFrame::X11HostFrame;
 
         std::vector<Window> children() const
         {
@@ -78,25 +61,6 @@ namespace
             XDestroyImage (image);
             return sampled > 0 ? (double) covered / sampled : 0.0;
         }
-
-        // The pixels of an area of the window, as the X server holds them.
-        juce::Image capture (juce::Rectangle<int> area) const
-        {
-            XSync (display, False);
-            juce::Image copy (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-            XImage* image = XGetImage (display, window, area.getX(), area.getY(), (unsigned) area.getWidth(),
-                                       (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-            if (image == nullptr)
-                return copy;
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                    copy.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (image, x, y))));
-            XDestroyImage (image);
-            return copy;
-        }
-
-        Display* display = nullptr;
-        Window window = 0;
     };
 
     // Counts the X errors of every connection in the process (the editor's included) while it lives.

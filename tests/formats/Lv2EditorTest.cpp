@@ -18,8 +18,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "formats/X11HostFrame.h" // last of ours: its X11 macros break later headers
 
 #include <dlfcn.h>
 
@@ -67,45 +66,7 @@ namespace
         return m;
     }
 
-    // A top-level X11 window standing in for the host's editor frame.
-    struct HostFrame
-    {
-        HostFrame (unsigned width, unsigned height)
-        {
-            display = XOpenDisplay (nullptr);
-            if (display == nullptr)
-                return;
-            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0xff00ff);
-            XMapWindow (display, window);
-            XSync (display, False);
-        }
-
-        ~HostFrame()
-        {
-            if (display == nullptr)
-                return;
-            XDestroyWindow (display, window);
-            XCloseDisplay (display);
-        }
-
-        juce::Image capture (juce::Rectangle<int> area) const
-        {
-            XSync (display, False);
-            juce::Image copy (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-            XImage* image = XGetImage (display, window, area.getX(), area.getY(), (unsigned) area.getWidth(),
-                                       (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-            if (image == nullptr)
-                return copy;
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                    copy.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (image, x, y))));
-            XDestroyImage (image);
-            return copy;
-        }
-
-        Display* display = nullptr;
-        Window window = 0;
-    };
+    using HostFrame = X11HostFrame;
 
     // One plug-in instance (ports connected, active) and its state interface.
     struct Instance

@@ -6,8 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "formats/X11HostFrame.h" // last of ours: its X11 macros break later headers
 
 namespace juce
 {
@@ -68,18 +67,7 @@ namespace
         // into a child window of the host's).
         juce::Image capture (juce::Rectangle<int> area) const
         {
-            XSync (display, False);
-            const auto native = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-            XImage* image = XGetImage (display, native, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(),
-                                       AllPlanes, ZPixmap);
-            juce::Image copy (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-            if (image == nullptr)
-                return copy;
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                    copy.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (image, x, y))));
-            XDestroyImage (image);
-            return copy;
+            return captureWindowArea (display, (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle(), area);
         }
 
     private:
