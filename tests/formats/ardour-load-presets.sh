@@ -5,16 +5,9 @@
 # Usage: ardour-load-presets.sh lv2|vst3   (LV2_PATH / VST3_PATH name the built bundles' folders)
 set -u
 kind="$1"
-command -v ardour7-lua >/dev/null 2>&1 || { echo "ardour-load-presets: ardour7-lua is not installed"; exit 77; }
-libdir="$(dirname "$(readlink -f "$(command -v ardour7-lua)")")"
-[ -x "$libdir/ardour-vst3-scanner" ] || libdir=/usr/lib/ardour7
-
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/tavi-ardour-XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
-
-if [ "$kind" = vst3 ]; then
-    LD_LIBRARY_PATH="$libdir" "$libdir/ardour-vst3-scanner" -q -f "$VST3_PATH/Tavi.vst3" || exit 1
-fi
+script_name=ardour-load-presets
+ARDOUR_TOOLS="ardour7-lua"
+source "$(dirname "${BASH_SOURCE[0]}")/ardour-session.sh"
 
 cat >"$scratch/load.lua" <<'LUA'
 local dir, kind = arg[1], arg[2]

@@ -6,19 +6,9 @@
 set -u
 kind="$1"
 out="$2"
-for tool in ardour7-lua ardour7-export; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "ardour-render: $tool is not installed"; exit 77; }
-done
-libdir="$(dirname "$(readlink -f "$(command -v ardour7-lua)")")"
-[ -x "$libdir/ardour-vst3-scanner" ] || libdir=/usr/lib/ardour7
-
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/tavi-ardour-XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
-
-if [ "$kind" = vst3 ]; then
-    # Headless Ardour lists only VST3 plug-ins its scanner has indexed.
-    LD_LIBRARY_PATH="$libdir" "$libdir/ardour-vst3-scanner" -q -f "$VST3_PATH/Tavi.vst3" || exit 1
-fi
+script_name=ardour-render
+ARDOUR_TOOLS="ardour7-lua ardour7-export"
+source "$(dirname "${BASH_SOURCE[0]}")/ardour-session.sh"
 
 cat >"$scratch/make.lua" <<'LUA'
 local dir, kind = arg[1], arg[2]
