@@ -209,8 +209,6 @@ juce::ValueTree readUntrustedXmlFromBinary (const void* data, int sizeInBytes)
         const auto* text = reinterpret_cast<const char*> (bytes + wrapperHeaderSize);
         const int span = std::clamp (length, 0, sizeInBytes - wrapperHeaderSize);
 
-        if (! juce::CharPointer_UTF8::isValidString (text, span))
-            return {};
         if (! isSafeXmlText (std::string_view (text, (size_t) (std::find (text, text + span, '\0') - text))))
             return {};
     }
