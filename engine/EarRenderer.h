@@ -44,12 +44,15 @@ public:
     {
         using Lanes::Float4;
         static_assert (numEars == 2 || numEars == maxEars);
+        auto itd = itdRamps, distance = distanceRamps; // locals stay in registers across the stores
         for (int n = 0; n < numSamples; ++n)
         {
-            const auto itdDelay = itdRamps.next<numEars> (Float4::load (placement.itd[n]));
-            const auto distanceDelay = distanceRamps.next<numEars> (Float4::fill (placement.distance[n]));
+            const auto itdDelay = itd.next<numEars> (Float4::load (placement.itd[n]));
+            const auto distanceDelay = distance.next<numEars> (Float4::fill (placement.distance[n]));
             ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay).store (delays[n]);
         }
+        itdRamps = itd;
+        distanceRamps = distance;
     }
 
     // One sample of source A (ears 0, 1) and, when numEars is 4, source B (ears 2, 3), from

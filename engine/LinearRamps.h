@@ -21,6 +21,9 @@ public:
         steps = static_cast<int> (std::floor (seconds * sampleRate));
 #if TAVI_LANES_SSE2
         stepCount = _mm_set1_epi32 (steps);
+        stepCountLessOne = _mm_set1_epi32 (steps - 1);
+        allStartMask[0] = steps >= 2 ? 0x3 : -1;
+        allStartMask[1] = steps >= 2 ? 0xf : -1;
         stepsAsFloat = _mm_set1_ps (static_cast<float> (steps));
         current = target;
         countdown = _mm_setzero_si128();
@@ -65,6 +68,32 @@ public:
         __m128i cnt = countdown;
 
         const __m128 changed = _mm_and_ps (_mm_cmpneq_ps (newTargets.v, tgt), laneOn);
+        const int changedLanes = _mm_movemask_ps (changed);
+
+        // The common cases: every lane has a new target (a moving source), so each starts a
+        // ramp and takes its first step; or no lane has one and none is moving.
+        if (changedLanes == allStartMask[enabled == 4 ? 1 : 0])
+        {
+            const __m128 first = _mm_div_ps (_mm_sub_ps (newTargets.v, cur), stepsAsFloat);
+            if constexpr (enabled == 4)
+            {
+                step = first;
+                target = newTargets.v;
+                countdown = stepCountLessOne;
+                current = _mm_add_ps (cur, first);
+            }
+            else
+            {
+                step = select (laneOn, first, stp);
+                target = select (laneOn, newTargets.v, tgt);
+                countdown = select (_mm_castps_si128 (laneOn), stepCountLessOne, cnt);
+                current = select (laneOn, _mm_add_ps (cur, first), cur);
+            }
+            return { current };
+        }
+        if (changedLanes == 0 && _mm_movemask_epi8 (_mm_cmpgt_epi32 (cnt, _mm_setzero_si128())) == 0)
+            return { cur };
+
         if (steps <= 0)
         {
             cur = select (changed, newTargets.v, cur);
@@ -122,8 +151,9 @@ private:
 
     __m128 current = _mm_setzero_ps(), target = _mm_setzero_ps(), step = _mm_setzero_ps();
     __m128i countdown = _mm_setzero_si128();
-    __m128i stepCount = _mm_setzero_si128();
+    __m128i stepCount = _mm_setzero_si128(), stepCountLessOne = _mm_setzero_si128();
     __m128 stepsAsFloat = _mm_setzero_ps();
+    int allStartMask[2] { -1, -1 }; // the changed-lane masks of the all-start path (-1: ramps too short for it)
 #else
     float current[4] {}, target[4] {}, step[4] {};
     int countdown[4] {};

@@ -189,13 +189,48 @@ void MonoBassCrossover::design (float cutoffHz, bool moving) noexcept
     designedCutoff = cutoffHz;
 }
 
+// Four samples at a time: their (L, R, L, R) inputs through the two sections one after the
+// other, the four outputs turned into four samples of each chain. Returns how many samples it did.
+int MonoBassCrossover::runSettledSingle (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
+{
+#if TAVI_LANES_SSE2
+    const auto c = singleCoefficients;
+    auto first = single[0], second = single[1];
+    const auto half = Float4::fill (0.5f);
+    int n = 0;
+    for (; n + 4 <= numSamples; n += 4)
+    {
+        const __m128 l = _mm_loadu_ps (inL + n), r = _mm_loadu_ps (inR + n);
+        const __m128 lr01 = _mm_unpacklo_ps (l, r), lr23 = _mm_unpackhi_ps (l, r);
+        Float4 y0 = second.process (first.process ({ _mm_movelh_ps (lr01, lr01) }, c), c);
+        Float4 y1 = second.process (first.process ({ _mm_movehl_ps (lr01, lr01) }, c), c);
+        Float4 y2 = second.process (first.process ({ _mm_movelh_ps (lr23, lr23) }, c), c);
+        Float4 y3 = second.process (first.process ({ _mm_movehl_ps (lr23, lr23) }, c), c);
+        Float4::transpose (y0, y1, y2, y3); // the low-passes of L and R, the high-passes of L and R
+        ((y0 + y1) * half).store (low + n);
+        y2.store (highL + n);
+        y3.store (highR + n);
+    }
+    single[0] = first;
+    single[1] = second;
+    return n;
+#else
+    (void) inL, (void) inR, (void) numSamples, (void) low, (void) highL, (void) highR;
+    return 0;
+#endif
+}
+
 template <bool inDouble, bool sweeping>
 void MonoBassCrossover::run (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
 {
     static_assert (inDouble || ! sweeping);
     const bool settled = on && fade.isAtOne();
     const auto designedLow = lowCoefficients, designedHigh = highCoefficients;
-    for (int n = 0; n < numSamples; ++n)
+    int n = 0;
+    if constexpr (! inDouble)
+        if (settled)
+            n = runSettledSingle (inL, inR, numSamples, low, highL, highR);
+    for (; n < numSamples; ++n)
     {
         // A moving cut-off: the coefficients slide sample by sample from the last design to this run's.
         if constexpr (sweeping)

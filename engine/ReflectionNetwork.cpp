@@ -1,5 +1,7 @@
 #include "engine/ReflectionNetwork.h"
 
+#include "engine/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,31 +62,50 @@ void ReflectionNetwork::processRun (const float* sendL, const float* sendR, cons
     // A line's next numSamples places are at most two runs: up to its end, then from its start.
     const auto firstRun = [this, numSamples] (std::size_t i) { return std::min (numSamples, lengths[i] - indices[i]); };
 
-    // The damped reads of the four lines in one loop (their four chains overlap), in stretches
-    // where no line wraps.
+    // The damped reads, the four lines' chains side by side in four lanes, in stretches where
+    // no line wraps: four samples of each line loaded at once and turned into four samples of
+    // the four lanes.
+    using Lanes::Float4;
     alignas (16) float d[numLines][maxRun];
-    float damp[numLines];
-    for (std::size_t i = 0; i < numLines; ++i)
-        damp[i] = dampStates[i];
+    const Float4 k = Float4::fill (damping);
+    Float4 damp = Float4::load (dampStates.data());
     for (int n = 0; n < numSamples;)
     {
         const float* line[numLines];
-        int offset[numLines], end = numSamples;
+        int end = numSamples;
         for (std::size_t i = 0; i < numLines; ++i)
         {
             int at = indices[i] + n;
             if (at >= lengths[i])
                 at -= lengths[i];
-            line[i] = lines[i].data();
-            offset[i] = at - n;
+            line[i] = lines[i].data() + (at - n);
             end = std::min (end, n + lengths[i] - at);
         }
+        for (; n + 4 <= end; n += 4)
+        {
+            Float4 x0 = Float4::load (line[0] + n), x1 = Float4::load (line[1] + n);
+            Float4 x2 = Float4::load (line[2] + n), x3 = Float4::load (line[3] + n);
+            Float4::transpose (x0, x1, x2, x3);
+            Float4 y0 = damp = damp + (x0 - damp) * k;
+            Float4 y1 = damp = damp + (x1 - damp) * k;
+            Float4 y2 = damp = damp + (x2 - damp) * k;
+            Float4 y3 = damp = damp + (x3 - damp) * k;
+            Float4::transpose (y0, y1, y2, y3);
+            y0.store (d[0] + n);
+            y1.store (d[1] + n);
+            y2.store (d[2] + n);
+            y3.store (d[3] + n);
+        }
         for (; n < end; ++n)
+        {
+            damp = damp + (Float4::of (line[0][n], line[1][n], line[2][n], line[3][n]) - damp) * k;
+            alignas (16) float y[numLines];
+            damp.store (y);
             for (std::size_t i = 0; i < numLines; ++i)
-                d[i][n] = damp[i] += (line[i][n + offset[i]] - damp[i]) * damping;
+                d[i][n] = y[i];
+        }
     }
-    for (std::size_t i = 0; i < numLines; ++i)
-        dampStates[i] = damp[i];
+    damp.store (dampStates.data());
 
     // The Hadamard mix, the feedback with the sends, and the outputs.
     alignas (16) float w[numLines][maxRun];

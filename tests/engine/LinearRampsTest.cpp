@@ -30,11 +30,17 @@ TEST (LinearRamps, MatchTheFrameworkSmootherBitForBit)
         float targets[4] {};
         for (int n = 0; n < 5000; ++n)
         {
-            // Targets move every sample, hold for a while, or jump.
+            // Stretches where each lane's target moves, holds or jumps on its own, where all
+            // move every sample (a moving source), and where all hold.
+            const int stretch = (n / 300) % 3;
             for (int lane = 0; lane < 4; ++lane)
             {
                 const int pick = random.nextInt (10);
-                if (pick < 4)
+                if (stretch == 1)
+                    targets[lane] += (random.nextFloat() + 0.01f) * 0.1f;
+                else if (stretch == 2)
+                    continue;
+                else if (pick < 4)
                     targets[lane] += random.nextFloat() * 0.1f;
                 else if (pick == 4)
                     targets[lane] = random.nextFloat() * 100.0f;
