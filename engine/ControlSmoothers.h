@@ -66,9 +66,7 @@ private:
         int n = 0;
         for (; n < numSamples && smoother.isSmoothing(); ++n)
             values[n] = smoother.getNextValue();
-        const float settled = smoother.getTargetValue();
-        for (; n < numSamples; ++n)
-            values[n] = settled;
+        std::fill (values + n, values + std::max (n, numSamples), smoother.getTargetValue());
     }
 
     juce::SmoothedValue<float> radius, depth, doppler, air, mix, manualX, manualY, bypassGain;

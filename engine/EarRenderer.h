@@ -14,6 +14,7 @@ class EarRenderer
 {
 public:
     static constexpr int maxEars = SourceDelayLines::numLines;
+    static constexpr float outputGain = 1.18f; // of every ear signal
 
     void prepare (double sampleRate) noexcept
     {
@@ -35,6 +36,15 @@ public:
         distanceRamps.jumpUpperLanes (Float4::fill (placement.distance[0]));
         shadow = Float4::lowHalfOf (shadow, Float4::fill (0.0f));
         dist = Float4::lowHalfOf (dist, Float4::fill (0.0f));
+    }
+
+    // The delays jump to the geometry of the placement's first sample (after chunks whose
+    // delays were not ramped).
+    void jumpDelays (const PlacementBlock& placement) noexcept
+    {
+        using Lanes::Float4;
+        itdRamps.jumpTo (Float4::load (placement.itd[0]));
+        distanceRamps.jumpTo (Float4::fill (placement.distance[0]));
     }
 
     // The read delays of a run of samples (interaural and distance ramps) into delays[n], one
@@ -62,13 +72,7 @@ public:
     {
         using Lanes::Float4;
         static_assert (numEars == 2 || numEars == maxEars);
-        const auto taps = lines.laneTaps<numEars> (Float4::load (delays[n]));
-
-        // Hermite interpolation of the four reads.
-        const auto c1 = Float4::fill (0.5f) * (taps.x1 - taps.xm1);
-        const auto c2 = ((taps.xm1 - Float4::fill (2.5f) * taps.x0) + Float4::fill (2.0f) * taps.x1) - Float4::fill (0.5f) * taps.x2;
-        const auto c3 = Float4::fill (1.5f) * (taps.x0 - taps.x1) + Float4::fill (0.5f) * (taps.x2 - taps.xm1);
-        const auto y = ((c3 * taps.t + c2) * taps.t + c1) * taps.t + taps.x0;
+        const auto y = hermite (lines.laneTaps<numEars> (Float4::load (delays[n])));
 
         // Head shadow, then distance and rear darkening, level and pan.
         const auto one = Float4::fill (1.0f);
@@ -86,10 +90,33 @@ public:
             dist = Float4::lowHalfOf (newDist, dist);
         }
 
-        return Float4::load (placement.gain[n]) * newDist * Float4::load (placement.level[n]) * Float4::fill (1.18f);
+        return Float4::load (placement.gain[n]) * newDist * Float4::load (placement.level[n]) * Float4::fill (outputGain);
+    }
+
+    // The same reads without the head shadow and the pan: the distance darkening, the level
+    // and one gain for every ear (the binaural ears, whose responses hold both), before outputGain.
+    template <int numEars>
+    Lanes::Float4 renderUnshadowed (const SourceDelayLines::Cursor& lines, const PlacementBlock& placement, float gain,
+                                    const float (*delays)[4], int n) noexcept
+    {
+        using Lanes::Float4;
+        static_assert (numEars == 2 || numEars == maxEars);
+        const auto y = hermite (lines.laneTaps<numEars> (Float4::load (delays[n])));
+        const auto newDist = dist + (Float4::fill (1.0f) - Float4::load (placement.distancePole[n])) * (y - dist);
+        dist = numEars == maxEars ? newDist : Float4::lowHalfOf (newDist, dist);
+        return newDist * Float4::load (placement.level[n]) * Float4::fill (gain * outputGain);
     }
 
 private:
+    static Lanes::Float4 hermite (const SourceDelayLines::Cursor::LaneTaps& taps) noexcept
+    {
+        using Lanes::Float4;
+        const auto c1 = Float4::fill (0.5f) * (taps.x1 - taps.xm1);
+        const auto c2 = ((taps.xm1 - Float4::fill (2.5f) * taps.x0) + Float4::fill (2.0f) * taps.x1) - Float4::fill (0.5f) * taps.x2;
+        const auto c3 = Float4::fill (1.5f) * (taps.x0 - taps.x1) + Float4::fill (0.5f) * (taps.x2 - taps.xm1);
+        return ((c3 * taps.t + c2) * taps.t + c1) * taps.t + taps.x0;
+    }
+
     LinearRamps4 itdRamps, distanceRamps; // one lane per ear, like juce::SmoothedValue<float>
     Lanes::Float4 shadow = Lanes::Float4::fill (0.0f), dist = Lanes::Float4::fill (0.0f);
 };

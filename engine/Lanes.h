@@ -79,6 +79,11 @@ struct Double2
 
     static Double2 of (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
     static Double2 fill (double x) noexcept { return { _mm_set1_pd (x) }; }
+    static Double2 load (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
+    void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
+    // (a's lane 1, a's lane 0) and (a's lane 0, b's lane 0).
+    static Double2 swapped (Double2 a) noexcept { return { _mm_shuffle_pd (a.v, a.v, 1) }; }
+    static Double2 firstOfEach (Double2 a, Double2 b) noexcept { return { _mm_unpacklo_pd (a.v, b.v) }; }
     static Double2 ofFloats (const float* p) noexcept { return { _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)))) }; }
     static Double2 lowHalf (Float4 x) noexcept { return { _mm_cvtps_pd (x.v) }; }
     static Double2 highHalf (Float4 x) noexcept { return { _mm_cvtps_pd (_mm_movehl_ps (x.v, x.v)) }; }
@@ -184,6 +189,10 @@ struct Double2
 
     static Double2 of (double a, double b) noexcept { return { { a, b } }; }
     static Double2 fill (double x) noexcept { return { { x, x } }; }
+    static Double2 load (const double* p) noexcept { return { { p[0], p[1] } }; }
+    void store (double* p) const noexcept { p[0] = v[0]; p[1] = v[1]; }
+    static Double2 swapped (Double2 a) noexcept { return { { a.v[1], a.v[0] } }; }
+    static Double2 firstOfEach (Double2 a, Double2 b) noexcept { return { { a.v[0], b.v[0] } }; }
     static Double2 ofFloats (const float* p) noexcept { return { { p[0], p[1] } }; }
     static Double2 lowHalf (Float4 x) noexcept { return { { x.v[0], x.v[1] } }; }
     static Double2 highHalf (Float4 x) noexcept { return { { x.v[2], x.v[3] } }; }

@@ -36,6 +36,20 @@ public:
 #endif
     }
 
+    // Every lane jumps to the given values.
+    void jumpTo (Lanes::Float4 values) noexcept
+    {
+#if TAVI_LANES_SSE2
+        current = target = values.v;
+        countdown = _mm_setzero_si128();
+#else
+        values.store (current);
+        values.store (target);
+        for (auto& c : countdown)
+            c = 0;
+#endif
+    }
+
     // Lanes 2 and 3 jump to the given values (lanes 0 and 1 are left alone).
     void jumpUpperLanes (Lanes::Float4 values) noexcept
     {

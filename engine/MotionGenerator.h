@@ -56,8 +56,7 @@ private:
     void fillMode (const float* inL, const float* inR, const ControlBlock& controls, int numSamples, float* x, float* y) noexcept
     {
         alignas (16) float push[ControlBlock::capacity] {};
-        for (int n = 0; n < numSamples; ++n)
-            push[n] = follower.process (inL[n], inR[n], reactOn);
+        follower.process (inL, inR, reactOn, numSamples, push);
 
         for (int n = 0; n < numSamples; ++n)
         {
@@ -65,18 +64,7 @@ private:
             while (phase >= 1.0) phase -= 1.0;
             while (phase < 0.0) phase += 1.0;
 
-            for (int i = 0; i < 3; ++i)
-            {
-                driftPhases[i] += driftIncrements[i];
-                if (driftPhases[i] > driftWrap)
-                    driftPhases[i] -= driftWrap;
-            }
-
-            if constexpr (m == MotionMode::drift)
-            {
-                Trajectories::driftAngles (driftPhases[0], driftPhases[1], driftPhases[2], driftAngles + 4 * n);
-            }
-            else if constexpr (m != MotionMode::manual)
+            if constexpr (m != MotionMode::drift && m != MotionMode::manual)
             {
                 const auto p = trajectoryPoint<m>();
                 x[n] = p.x;
@@ -84,17 +72,66 @@ private:
             }
         }
 
+        // DRIFT's phases run in every mode; in DRIFT their angles go through the sines.
+        advanceDrift<m == MotionMode::drift> (numSamples);
         if constexpr (m == MotionMode::drift)
         {
             driftSines (driftAngles, driftValues, 4 * numSamples);
-            for (int n = 0; n < numSamples; ++n)
-            {
-                const auto p = Trajectories::drift (driftValues + 4 * n);
-                x[n] = p.x;
-                y[n] = p.y;
-            }
+            driftPoints (driftValues, numSamples, x, y);
         }
         intoField<m == MotionMode::manual> (push, controls, numSamples, x, y);
+    }
+
+    // The three drift phases numSamples samples on, side by side, and with keepAngles their
+    // angles per sample (Trajectories::driftAngleScales).
+    template <bool keepAngles>
+    void advanceDrift (int numSamples) noexcept
+    {
+        using Lanes::Double2;
+        auto p01 = Double2::of (driftPhases[0], driftPhases[1]), p2 = Double2::of (driftPhases[2], 0.0);
+        const auto step01 = Double2::of (driftIncrements[0], driftIncrements[1]), step2 = Double2::of (driftIncrements[2], 0.0);
+        const auto wrap = Double2::fill (driftWrap);
+        constexpr auto scales = Trajectories::driftAngleScales;
+        const auto scales01 = Double2::of (scales[0], scales[1]), scales23 = Double2::of (scales[2], scales[3]);
+        for (int n = 0; n < numSamples; ++n)
+        {
+            p01 = p01 + step01;
+            p01 = Double2::whereGreater (p01, wrap, p01 - wrap, p01);
+            p2 = p2 + step2;
+            p2 = Double2::whereGreater (p2, wrap, p2 - wrap, p2);
+            if constexpr (keepAngles)
+            {
+                (Double2::swapped (p01) * scales01).store (driftAngles + 4 * n);
+                (Double2::firstOfEach (p01, p2) * scales23).store (driftAngles + 4 * n + 2);
+            }
+        }
+        driftPhases[0] = p01.first();
+        driftPhases[1] = p01.second();
+        driftPhases[2] = p2.first();
+    }
+
+    // Trajectories::drift of each sample's four values, four samples at a time.
+    static void driftPoints (const double* values, int numSamples, float* x, float* y) noexcept
+    {
+        using Lanes::Double2;
+        using Lanes::Float4;
+        const auto weights = Float4::load (Trajectories::driftWeights);
+        const auto lowest = Float4::fill (-1.0f), highest = Float4::fill (1.0f);
+        const auto point = [&] (int n) { return Double2::toFloats (Double2::load (values + 4 * n), Double2::load (values + 4 * n + 2)) * weights; };
+        int n = 0;
+        for (; n + 4 <= numSamples; n += 4)
+        {
+            auto a = point (n), b = point (n + 1), c = point (n + 2), d = point (n + 3);
+            Float4::transpose (a, b, c, d);
+            min (max (a + b, lowest), highest).store (x + n);
+            min (max (c + d, lowest), highest).store (y + n);
+        }
+        for (; n < numSamples; ++n)
+        {
+            const auto p = Trajectories::drift (values + 4 * n);
+            x[n] = p.x;
+            y[n] = p.y;
+        }
     }
 
     // The moving modes' points scaled by the effective radius (the radius and the push) and

@@ -17,6 +17,7 @@ void SpatialEngine::prepare (double newSampleRate)
 
     controls.prepare (sampleRate);
     ears.prepare (sampleRate);
+    classicDelaysIdle = false;
     motion.setSampleRate (sampleRate);
     crossover.prepare (sampleRate);
     mirror.prepare (sampleRate);
@@ -104,6 +105,25 @@ namespace
     {
         return std::abs (x) <= std::numeric_limits<float>::max() ? juce::jlimit (-inputLimit, inputLimit, x) : 0.0f;
     }
+
+    // The same, four samples at a time where the lanes allow.
+    void sanitise (const float* in, float* out, int numSamples) noexcept
+    {
+        int n = 0;
+#if TAVI_LANES_SSE2
+        const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
+        const __m128 limit = _mm_set1_ps (inputLimit), signBit = _mm_set1_ps (-0.0f);
+        for (; n + 4 <= numSamples; n += 4)
+        {
+            const __m128 x = _mm_loadu_ps (in + n);
+            const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (signBit, x), largest);
+            const __m128 limited = _mm_min_ps (_mm_max_ps (x, _mm_xor_ps (limit, signBit)), limit);
+            _mm_storeu_ps (out + n, _mm_and_ps (finite, limited));
+        }
+#endif
+        for (; n < numSamples; ++n)
+            out[n] = sanitised (in[n]);
+    }
 }
 
 // The samples of a chunk run through each stage in turn: controls and motion, the source
@@ -115,10 +135,11 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
     constexpr bool withSourceB = layout != Layout::single;
     auto& c = chunk.controls;
 
-    for (int n = 0; n < numSamples; ++n)
-        chunk.inL[n] = sanitised (left[n]);
-    for (int n = 0; n < numSamples; ++n)
-        chunk.inR[n] = right != nullptr ? sanitised (right[n]) : chunk.inL[n];
+    sanitise (left, chunk.inL, numSamples);
+    if (right != nullptr)
+        sanitise (right, chunk.inR, numSamples);
+    else
+        std::copy (chunk.inL, chunk.inL + numSamples, chunk.inR);
 
     controls.fill (c, numSamples);
     motion.fill (chunk.inL, chunk.inR, c, numSamples, chunk.x, chunk.y);
@@ -158,7 +179,17 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
             earStage.restartSourceB (chunk.placement);
         mirror.fill (chunk.mirrorSine, numSamples);
     }
-    earStage.rampDelays<withSourceB ? 4 : 2> (chunk.placement, numSamples, chunk.delays);
+    if (models.classic)
+    {
+        if (classicDelaysIdle)
+            earStage.jumpDelays (chunk.placement);
+        classicDelaysIdle = false;
+        earStage.rampDelays<withSourceB ? 4 : 2> (chunk.placement, numSamples, chunk.delays);
+    }
+    else
+    {
+        classicDelaysIdle = true;
+    }
 
     for (int n = 0; n < classicSamples; ++n)
     {
@@ -211,7 +242,28 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
                 chunk.ears[n][ear] = chunk.ears[n][ear] * chunk.classicGain[n] + chunk.binauralEars[n][ear] * chunk.binauralGain[n];
     }
 
-    for (int n = 0; n < numSamples; ++n)
+    // The ears' sum, and the reflection sends.
+    int summed = 0;
+    if constexpr (layout != Layout::fading)
+    {
+        // Four samples of the four ear lanes at a time, turned into four samples of each lane.
+        using Lanes::Float4;
+        const auto dualGain = Float4::fill (MirrorFade::dualGain);
+        for (; summed + 4 <= numSamples; summed += 4)
+        {
+            auto e0 = Float4::load (chunk.ears[summed]), e1 = Float4::load (chunk.ears[summed + 1]);
+            auto e2 = Float4::load (chunk.ears[summed + 2]), e3 = Float4::load (chunk.ears[summed + 3]);
+            Float4::transpose (e0, e1, e2, e3);
+            const auto wL = layout == Layout::single ? e0 : (e0 + e2) * dualGain;
+            const auto wR = layout == Layout::single ? e1 : (e1 + e3) * dualGain;
+            const auto send = Float4::load (chunk.placement.send + summed);
+            wL.store (chunk.wL + summed);
+            wR.store (chunk.wR + summed);
+            (send * wL).store (chunk.sendL + summed);
+            (send * wR).store (chunk.sendR + summed);
+        }
+    }
+    for (int n = summed; n < numSamples; ++n)
     {
         const float* e = chunk.ears[n];
         if constexpr (layout == Layout::single)

@@ -85,6 +85,7 @@ private:
     MirrorFade mirror;
     SourceDelayLines sourceLines;
     EarRenderer ears;
+    bool classicDelaysIdle = false; // the classic ears' delays were not ramped in the last chunk
     ReflectionNetwork reflections;
 
     // The binaural head model, beside the classic ears, and the change between the two.

@@ -50,22 +50,19 @@ namespace Trajectories
         return { static_cast<float> (sinTheta), arc * 0.56f + 0.28f };
     }
 
-    // DRIFT's four angles from the free-running drift phases p1, p2, p3 in radians: the
-    // path takes the cosine of the first and third and the sine of the second and fourth,
-    // each of the angle rounded to float.
-    inline void driftAngles (double p1, double p2, double p3, double* angles) noexcept
-    {
-        angles[0] = 1.37 * p2;
-        angles[1] = p1;
-        angles[2] = 0.83 * p1;
-        angles[3] = 1.61 * p3;
-    }
+    // DRIFT's four angles from the free-running drift phases p1, p2, p3 in radians:
+    // (1.37 p2, p1, 0.83 p1, 1.61 p3). The path takes the cosine of the first and third and
+    // the sine of the second and fourth, each of the angle rounded to float.
+    inline constexpr double driftAngleScales[4] { 1.37, 1.0, 0.83, 1.61 };
+
+    // The weights of the four values in x (the first two) and y.
+    inline constexpr float driftWeights[4] { 0.44f, 0.56f, 0.54f, 0.46f };
 
     // The path from those four values.
     inline FieldPosition drift (const double* trig) noexcept
     {
-        const float x = 0.44f * static_cast<float> (trig[0]) + 0.56f * static_cast<float> (trig[1]);
-        const float y = 0.54f * static_cast<float> (trig[2]) + 0.46f * static_cast<float> (trig[3]);
+        const float x = driftWeights[0] * static_cast<float> (trig[0]) + driftWeights[1] * static_cast<float> (trig[1]);
+        const float y = driftWeights[2] * static_cast<float> (trig[2]) + driftWeights[3] * static_cast<float> (trig[3]);
         return { std::clamp (x, -1.0f, 1.0f), std::clamp (y, -1.0f, 1.0f) };
     }
 

@@ -17,7 +17,6 @@ void BinauralPath::prepare (double sampleRate)
 
 void BinauralPath::reset() noexcept
 {
-    earGain = 0.0f;
     lines.clear();
     earStage.reset();
     sourceA.reset();
@@ -58,22 +57,10 @@ void BinauralPath::render (const PreparedHrtf& set, const float* hiL, const floa
         sourceB.process (set, hiR, bx, by, depth, earBL, earBR, itdBL, itdBR, numSamples);
     }
 
-    // The ears' placement: the interaural delays, no shadow and no pan (a flat pair as loud
-    // as the classic ears at the front), the classic distance delay, colour and level.
+    // The ears' placement: the interaural delays and the classic distance delay (read with
+    // the classic distance colour and level, no shadow and no pan: a flat pair as loud as the
+    // classic ears at the front).
     const float gain = 0.70710678f / set.getFlatGain();
-    if (gain != earGain)
-    {
-        earGain = gain;
-        for (int n = 0; n < capacity; ++n)
-            for (int ear = 0; ear < 4; ++ear)
-            {
-                earPlacement.gain[n][ear] = gain;
-                earPlacement.shadowPole[n][ear] = 0.0f;
-            }
-    }
-    const auto bytes = sizeof (float) * 4 * static_cast<size_t> (numSamples);
-    std::memcpy (earPlacement.distancePole, placement.distancePole, bytes);
-    std::memcpy (earPlacement.level, placement.level, bytes);
     std::memcpy (earPlacement.distance, placement.distance, sizeof (float) * static_cast<size_t> (numSamples));
     const float* upperL = withSourceB ? itdBL : itdAL;
     const float* upperR = withSourceB ? itdBR : itdAR;
@@ -101,11 +88,11 @@ void BinauralPath::render (const PreparedHrtf& set, const float* hiL, const floa
         {
             cursor.write (2, earBL[n]);
             cursor.write (3, earBR[n]);
-            stage.render<4> (cursor, earPlacement, readDelays, n).store (ears[n]);
+            stage.renderUnshadowed<4> (cursor, placement, gain, readDelays, n).store (ears[n]);
         }
         else
         {
-            stage.render<2> (cursor, earPlacement, readDelays, n).store (ears[n]);
+            stage.renderUnshadowed<2> (cursor, placement, gain, readDelays, n).store (ears[n]);
         }
         cursor.advance();
     }

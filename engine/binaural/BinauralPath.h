@@ -41,8 +41,7 @@ private:
     EarRenderer earStage;
     BinauralRenderer sourceA, sourceB;
 
-    PlacementBlock earPlacement {};
-    float earGain = 0.0f; // of earPlacement's constant lanes
+    PlacementBlock earPlacement {}; // the ears' delays: their interaural delays, the classic distance delay
     alignas (16) float signalA[capacity] {}, signalB[capacity] {}, bx[capacity] {}, by[capacity] {};
     alignas (16) float earAL[capacity] {}, earAR[capacity] {}, earBL[capacity] {}, earBR[capacity] {};
     alignas (16) float itdAL[capacity] {}, itdAR[capacity] {}, itdBL[capacity] {}, itdBR[capacity] {};
