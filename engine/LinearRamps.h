@@ -85,8 +85,11 @@ public:
         const int changedLanes = _mm_movemask_ps (changed);
 
         // The common cases: every lane has a new target (a moving source), so each starts a
-        // ramp and takes its first step; or no lane has one and none is moving.
-        if (changedLanes == allStartMask[enabled == 4 ? 1 : 0])
+        // ramp and takes its first step; or the lanes without one rest at their targets and
+        // stay there.
+        constexpr int allLanes = enabled == 4 ? 0xf : 0x3;
+        const int startMask = allStartMask[enabled == 4 ? 1 : 0];
+        if (changedLanes == startMask)
         {
             const __m128 first = _mm_div_ps (_mm_sub_ps (newTargets.v, cur), stepsAsFloat);
             if constexpr (enabled == 4)
@@ -105,8 +108,18 @@ public:
             }
             return { current };
         }
-        if (changedLanes == 0 && _mm_movemask_epi8 (_mm_cmpgt_epi32 (cnt, _mm_setzero_si128())) == 0)
-            return { cur };
+        const int restingLanes = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (cnt, _mm_setzero_si128())));
+        if (((changedLanes | restingLanes) & allLanes) == startMask)
+        {
+            if (changedLanes == 0)
+                return { cur };
+            const __m128 first = _mm_div_ps (_mm_sub_ps (newTargets.v, cur), stepsAsFloat);
+            step = select (changed, first, stp);
+            target = select (changed, newTargets.v, tgt);
+            countdown = select (_mm_castps_si128 (changed), stepCountLessOne, cnt);
+            current = select (changed, _mm_add_ps (cur, first), cur);
+            return { current };
+        }
 
         if (steps <= 0)
         {

@@ -28,17 +28,18 @@ TEST (LinearRamps, MatchTheFrameworkSmootherBitForBit)
 
         juce::Random random (17);
         float targets[4] {};
-        for (int n = 0; n < 5000; ++n)
+        for (int n = 0; n < 12000; ++n)
         {
             // Stretches where each lane's target moves, holds or jumps on its own, where all
-            // move every sample (a moving source), and where all hold.
-            const int stretch = (n / 300) % 3;
+            // move every sample (a moving source), where all hold, and where lanes 0 and 2
+            // move every sample while 1 and 3 hold (long enough for their ramps to end).
+            const int stretch = (n / 1000) % 4;
             for (int lane = 0; lane < 4; ++lane)
             {
                 const int pick = random.nextInt (10);
-                if (stretch == 1)
+                if (stretch == 1 || (stretch == 3 && lane % 2 == 0))
                     targets[lane] += (random.nextFloat() + 0.01f) * 0.1f;
-                else if (stretch == 2)
+                else if (stretch >= 2)
                     continue;
                 else if (pick < 4)
                     targets[lane] += random.nextFloat() * 0.1f;
