@@ -182,12 +182,27 @@ inline Lanes::Double2 sineOfQuarterShifted (Lanes::Double2 a, Lanes::Double2 q) 
     return Double2::whereGreater (quadrant, c (1.5), c (0.0) - value, value);
 }
 
+namespace Detail
+{
+    // cos u as a polynomial in t = u^2 (Horner's scheme); c turns a constant into a T.
+    template <typename T, typename Constant>
+    inline T cosineNearZeroOfSquare (T t, Constant c) noexcept
+    {
+        return c (1.0) + t * (c (-0.5) + t * (c (1.0 / 24.0) + t * (c (-1.0 / 720.0) + t * (c (1.0 / 40320.0) + t * (c (-1.0 / 3628800.0)
+                   + t * (c (1.0 / 479001600.0) + t * (c (-1.0 / 87178291200.0) + t * c (1.0 / 20922789888000.0))))))));
+    }
+}
+
 // cos u for |u| <= 1.6 by its Taylor polynomial to u^16 (absolute error below 1e-12).
 inline double cosineNearZero (double u) noexcept
 {
-    const double t = u * u;
-    return 1.0 + t * (-0.5 + t * (1.0 / 24.0 + t * (-1.0 / 720.0 + t * (1.0 / 40320.0 + t * (-1.0 / 3628800.0
-               + t * (1.0 / 479001600.0 + t * (-1.0 / 87178291200.0 + t * (1.0 / 20922789888000.0))))))));
+    return Detail::cosineNearZeroOfSquare (u * u, [] (double k) { return k; });
+}
+
+// The same, lane by lane (the same operations, so the same values).
+inline Lanes::Double2 cosineNearZero (Lanes::Double2 u) noexcept
+{
+    return Detail::cosineNearZeroOfSquare (u * u, [] (double k) { return Lanes::Double2::fill (k); });
 }
 
 } // namespace Tavi::FastMath

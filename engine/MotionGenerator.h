@@ -64,13 +64,21 @@ private:
             while (phase >= 1.0) phase -= 1.0;
             while (phase < 0.0) phase += 1.0;
 
-            if constexpr (m != MotionMode::drift && m != MotionMode::manual)
+            if constexpr (m == MotionMode::pendulum)
+            {
+                rotor.advance (juce::MathConstants<double>::twoPi * phase);
+                pendulumSines[n] = rotor.sine();
+            }
+            else if constexpr (m != MotionMode::drift && m != MotionMode::manual)
             {
                 const auto p = trajectoryPoint<m>();
                 x[n] = p.x;
                 y[n] = p.y;
             }
         }
+
+        if constexpr (m == MotionMode::pendulum)
+            pendulumPoints (pendulumSines, numSamples, x, y);
 
         // DRIFT's phases run in every mode; in DRIFT their angles go through the sines.
         advanceDrift<m == MotionMode::drift> (numSamples);
@@ -108,6 +116,30 @@ private:
         driftPhases[0] = p01.first();
         driftPhases[1] = p01.second();
         driftPhases[2] = p2.first();
+    }
+
+    // Trajectories::pendulum of each sample's sine, two samples at a time (the arcs'
+    // polynomials side by side instead of one after another).
+    static void pendulumPoints (const double* sines, int numSamples, float* x, float* y) noexcept
+    {
+        using Lanes::Double2;
+        using Lanes::Float4;
+        const auto swing = Double2::fill (Trajectories::pendulumSwing);
+        const auto depth = Float4::fill (Trajectories::pendulumArcDepth), offset = Float4::fill (Trajectories::pendulumArcOffset);
+        int n = 0;
+        for (; n + 4 <= numSamples; n += 4)
+        {
+            const auto s01 = Double2::load (sines + n), s23 = Double2::load (sines + n + 2);
+            Double2::toFloats (s01, s23).store (x + n);
+            const auto arc = Double2::toFloats (FastMath::cosineNearZero (swing * s01), FastMath::cosineNearZero (swing * s23));
+            (arc * depth + offset).store (y + n);
+        }
+        for (; n < numSamples; ++n)
+        {
+            const auto p = Trajectories::pendulum (sines[n]);
+            x[n] = p.x;
+            y[n] = p.y;
+        }
     }
 
     // Trajectories::drift of each sample's four values, four samples at a time.
@@ -240,6 +272,7 @@ private:
 
     DriftSines::Kernel driftSines = DriftSines::widest();
     alignas (32) double driftAngles[4 * ControlBlock::capacity] {}, driftValues[4 * ControlBlock::capacity] {};
+    alignas (16) double pendulumSines[ControlBlock::capacity] {};
 };
 
 } // namespace Tavi

@@ -44,10 +44,13 @@ namespace Trajectories
         return { static_cast<float> (sinTheta), static_cast<float> (sinTwoTheta) * 0.76f };
     }
 
+    inline constexpr double pendulumSwing = 1.45;
+    inline constexpr float pendulumArcDepth = 0.56f, pendulumArcOffset = 0.28f;
+
     inline FieldPosition pendulum (double sinTheta) noexcept
     {
-        const auto arc = static_cast<float> (FastMath::cosineNearZero (1.45 * sinTheta));
-        return { static_cast<float> (sinTheta), arc * 0.56f + 0.28f };
+        const auto arc = static_cast<float> (FastMath::cosineNearZero (pendulumSwing * sinTheta));
+        return { static_cast<float> (sinTheta), arc * pendulumArcDepth + pendulumArcOffset };
     }
 
     // DRIFT's four angles from the free-running drift phases p1, p2, p3 in radians:

@@ -163,6 +163,9 @@ TEST (FastMath, SineAndCosineOfLargeAnglesAndNearZero)
     {
         const double u = -1.6 + 3.2 * i / n;
         worst = std::max (worst, std::abs (FastMath::cosineNearZero (u) - std::cos (u)));
+        const auto lanes = FastMath::cosineNearZero (Lanes::Double2::of (u, 0.5 * u));
+        ASSERT_EQ (lanes.first(), FastMath::cosineNearZero (u)) << u;
+        ASSERT_EQ (lanes.second(), FastMath::cosineNearZero (0.5 * u)) << u;
     }
     std::cout << "  cosine over [-1.6, 1.6]: max absolute error " << worst << "\n";
     EXPECT_LT (worst, 1.0e-12);
