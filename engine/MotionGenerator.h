@@ -98,15 +98,15 @@ private:
         using Lanes::Double2;
         auto p01 = Double2::of (driftPhases[0], driftPhases[1]), p2 = Double2::of (driftPhases[2], 0.0);
         const auto step01 = Double2::of (driftIncrements[0], driftIncrements[1]), step2 = Double2::of (driftIncrements[2], 0.0);
-        const auto wrap = Double2::fill (driftWrap);
+        const auto wrap = Double2::fill (driftWrap), zero = Double2::fill (0.0); // p - 0 is p
         constexpr auto scales = Trajectories::driftAngleScales;
         const auto scales01 = Double2::of (scales[0], scales[1]), scales23 = Double2::of (scales[2], scales[3]);
         for (int n = 0; n < numSamples; ++n)
         {
             p01 = p01 + step01;
-            p01 = Double2::whereGreater (p01, wrap, p01 - wrap, p01);
+            p01 = p01 - Double2::whereGreater (p01, wrap, wrap, zero);
             p2 = p2 + step2;
-            p2 = Double2::whereGreater (p2, wrap, p2 - wrap, p2);
+            p2 = p2 - Double2::whereGreater (p2, wrap, wrap, zero);
             if constexpr (keepAngles)
             {
                 (Double2::swapped (p01) * scales01).store (driftAngles + 4 * n);
