@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EarKernel.h"
 #include "engine/LinearRamps.h"
 #include "engine/SourceDelayLines.h"
 #include "engine/SourcePlacement.h"
@@ -91,6 +92,27 @@ public:
         }
 
         return Float4::load (placement.gain[n]) * newDist * Float4::load (placement.level[n]) * Float4::fill (outputGain);
+    }
+
+    // numSamples samples of render<numEars>, each after writing writes[j][n] into line j
+    // (j < numWrites; line 3 shares line 2's store), by the eight-lane kernel: only where the
+    // processor has AVX2 (SourceRenderConstants::eightLanes).
+    template <int numEars>
+    void renderEightLanes (SourceDelayLines::Cursor& lines, const float* const (&writes)[3], int numWrites,
+                           const PlacementBlock& placement, const float (*delays)[4], int numSamples, float (*ears)[4]) noexcept
+    {
+        static_assert (numEars == 2 || numEars == maxEars);
+        EarKernel::Run run { { lines.data[0], lines.data[1], lines.data[2], lines.data[3] },
+                             lines.size, lines.mask, lines.writeIndex, SourceDelayLines::minimumDelay, lines.maximumDelay,
+                             { writes[0], writes[1], writes[2] }, numWrites,
+                             delays, placement.gain, placement.shadowPole, placement.distancePole, placement.level, outputGain,
+                             {}, {}, ears };
+        shadow.store (run.shadow);
+        dist.store (run.dist);
+        EarKernel::eightLanes (run, numSamples, numEars);
+        shadow = Lanes::Float4::load (run.shadow);
+        dist = Lanes::Float4::load (run.dist);
+        lines.writeIndex = run.writeIndex;
     }
 
     // The same reads without the head shadow and the pan: the distance darkening, the level

@@ -3,6 +3,8 @@
 #include "engine/OutputStage.h"
 
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace Tavi
 {
@@ -191,34 +193,52 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
         classicDelaysIdle = true;
     }
 
-    for (int n = 0; n < classicSamples; ++n)
+    // What source A's two lines carry: the input's mid and side in single mode, its left side
+    // in dual mode, blended between the two while the mirror fades. Source B sits at (-x, -y):
+    // the same ear geometry with the ears swapped, its lines 2 and 3 (one store) carry the right side.
+    const auto sourceALines = [&] (int n) noexcept
     {
-        // Source B sits at (-x, -y): the same ear geometry with the ears swapped.
         const float mid = (hiL[n] + hiR[n]) * 0.5f;
         const float side = (hiL[n] - hiR[n]) * 0.5f * (1.0f - 0.45f * c.depth[n]);
         if constexpr (layout == Layout::single)
+            return std::pair { mid + side, mid - side };
+        else if constexpr (layout == Layout::dual)
+            return std::pair { hiL[n], hiL[n] };
+        const float share = chunk.mirrorSine[n] * chunk.mirrorSine[n]; // equal power: sin^2
+        return std::pair { (mid + side) + (hiL[n] - (mid + side)) * share, (mid - side) + (hiL[n] - (mid - side)) * share };
+    };
+
+    if (renderConstants.eightLanes && classicSamples > 0)
+    {
+        const float* writes[3] { hiL, hiL, hiR };
+        if constexpr (layout != Layout::dual)
         {
-            lines.write (0, mid + side);
-            lines.write (1, mid - side);
-            earStage.render<2> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
+            for (int n = 0; n < classicSamples; ++n)
+                std::tie (chunk.lineA[n], chunk.lineB[n]) = sourceALines (n);
+            writes[0] = chunk.lineA;
+            writes[1] = chunk.lineB;
         }
-        else
+        earStage.renderEightLanes<withSourceB ? 4 : 2> (lines, writes, withSourceB ? 3 : 2, chunk.placement, chunk.delays,
+                                                        classicSamples, chunk.ears);
+    }
+    else
+    {
+        for (int n = 0; n < classicSamples; ++n)
         {
-            if constexpr (layout == Layout::dual)
+            const auto [lineA, lineB] = sourceALines (n);
+            lines.write (0, lineA);
+            lines.write (1, lineB);
+            if constexpr (layout == Layout::single)
             {
-                lines.write (0, hiL[n]);
-                lines.write (1, hiL[n]);
+                earStage.render<2> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
             }
             else
             {
-                const float share = chunk.mirrorSine[n] * chunk.mirrorSine[n]; // equal power: sin^2
-                lines.write (0, (mid + side) + (hiL[n] - (mid + side)) * share);
-                lines.write (1, (mid - side) + (hiL[n] - (mid - side)) * share);
+                lines.write (2, hiR[n]); // and line 3, which shares its store
+                earStage.render<4> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
             }
-            lines.write (2, hiR[n]); // and line 3, which shares its store
-            earStage.render<4> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
+            lines.advance();
         }
-        lines.advance();
     }
     sourceLines.finish (lines);
     ears = earStage;

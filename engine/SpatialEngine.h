@@ -66,6 +66,7 @@ private:
         PlacementBlock placement;
         alignas (16) float inL[capacity] {}, inR[capacity] {}, x[capacity] {}, y[capacity] {};
         alignas (16) float hiL[capacity] {}, hiR[capacity] {};
+        alignas (16) float lineA[capacity] {}, lineB[capacity] {}; // what source A's lines carry
         alignas (16) float mirrorSine[capacity] {}; // sin(pi/2 u), u the dual layout's share while fading
         alignas (16) float delays[capacity][4] {}; // the ears' read delays
         alignas (16) float ears[capacity][4] {};

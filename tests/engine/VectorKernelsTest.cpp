@@ -1,6 +1,7 @@
 // The kernels chosen at run time against the baseline that runs everywhere.
 
 #include "engine/DriftSines.h"
+#include "engine/EarRenderer.h"
 #include "engine/SourcePlacement.h"
 
 #include <juce_core/juce_core.h>
@@ -85,6 +86,86 @@ TEST (VectorKernels, EightLanePlacementEqualsFourLanes)
                             ASSERT_EQ ((eight.*lanes)[n][ear], (four.*lanes)[n][ear]) << n << ", ear " << ear;
                 }
             }
+}
+
+// The eight-lane ears do the four-lane operations lane by lane: the same ear signals, filter
+// states and line contents, bit for bit, across runs of odd and even lengths, with delays
+// below, inside and beyond the lines' range.
+TEST (VectorKernels, EightLaneEarsEqualFourLanes)
+{
+    if (! EarKernel::hasEightLanes())
+        GTEST_SKIP() << "this processor has no AVX2: the eight-lane ears are not run";
+
+    juce::Random random (5);
+    const auto uniform = [&random] (float from, float to) { return from + (to - from) * random.nextFloat(); };
+    for (const int numEars : { 2, 4 })
+    {
+        SCOPED_TRACE (juce::String (numEars) + " ears");
+        SourceDelayLines eightLines, fourLines;
+        eightLines.prepare (48000.0);
+        fourLines.prepare (48000.0);
+        EarRenderer eight, four;
+        eight.prepare (48000.0);
+        four.prepare (48000.0);
+
+        PlacementBlock placement {};
+        alignas (16) float delays[PlacementBlock::capacity][4] {}, eightEars[PlacementBlock::capacity][4] {},
+            fourEars[PlacementBlock::capacity][4] {};
+        alignas (16) float writes[3][PlacementBlock::capacity] {};
+        const float maximum = static_cast<float> (eightLines.getSize());
+        for (const int numSamples : { 64, 37, 1, 2, 64, 63, 64 })
+        {
+            for (int n = 0; n < numSamples; ++n)
+            {
+                for (auto& w : writes)
+                    w[n] = uniform (-1.0f, 1.0f);
+                for (int ear = 0; ear < 4; ++ear)
+                {
+                    const int pick = random.nextInt (12);
+                    delays[n][ear] = pick == 0 ? uniform (-3.0f, 2.0f) : pick == 1 ? uniform (maximum - 8.0f, maximum + 50.0f) : uniform (2.0f, 3000.0f);
+                    placement.gain[n][ear] = uniform (0.0f, 1.0f);
+                    placement.shadowPole[n][ear] = uniform (0.0f, 0.99f);
+                    placement.distancePole[n][ear] = uniform (0.0f, 0.99f);
+                    placement.level[n][ear] = uniform (0.0f, 1.0f);
+                }
+            }
+
+            auto cursor = eightLines.cursor();
+            const float* const lineWrites[3] { writes[0], writes[1], writes[2] };
+            if (numEars == 4)
+                eight.renderEightLanes<4> (cursor, lineWrites, 3, placement, delays, numSamples, eightEars);
+            else
+                eight.renderEightLanes<2> (cursor, lineWrites, 2, placement, delays, numSamples, eightEars);
+            eightLines.finish (cursor);
+
+            auto lines = fourLines.cursor();
+            for (int n = 0; n < numSamples; ++n)
+            {
+                lines.write (0, writes[0][n]);
+                lines.write (1, writes[1][n]);
+                if (numEars == 4)
+                {
+                    lines.write (2, writes[2][n]);
+                    four.render<4> (lines, placement, delays, n).store (fourEars[n]);
+                }
+                else
+                {
+                    four.render<2> (lines, placement, delays, n).store (fourEars[n]);
+                }
+                lines.advance();
+            }
+            fourLines.finish (lines);
+
+            for (int n = 0; n < numSamples; ++n)
+                for (int ear = 0; ear < numEars; ++ear)
+                    ASSERT_EQ (eightEars[n][ear], fourEars[n][ear]) << numSamples << " samples, sample " << n << ", ear " << ear;
+            const auto a = eightLines.cursor(), b = fourLines.cursor();
+            ASSERT_EQ (a.writeIndex, b.writeIndex);
+            for (int line = 0; line < SourceDelayLines::numLines; ++line)
+                for (int i = 0; i < 2 * eightLines.getSize(); ++i)
+                    ASSERT_EQ (a.data[line][i], b.data[line][i]) << "line " << line << ", place " << i;
+        }
+    }
 }
 
 } // namespace
