@@ -18,6 +18,7 @@ packages=(
   gstreamer1.0-tools gstreamer1.0-plugins-bad
   qtractor
   clang libclang-rt-14-dev llvm
+  qemu-user
 )
 
 sudo_cmd=()

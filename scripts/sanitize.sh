@@ -80,6 +80,7 @@ fi
 # Each test runs on an X server of its own (tests/with-xvfb.sh). Debian's hosts (jalv, lilv's
 # lv2apply and lv2bench, Ardour, GStreamer, Qtractor's scanner) are not built with the sanitizers, so they cannot load the
 # sanitized modules, and Debian's plug-ins that the bench hosts are not built with them either:
-# their tests are left to the plain build.
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1800 --exclude-regex '^((Jalv|LilvTools|Ardour|GStreamer|QtractorScan)\.|BenchTool\.(FlagsSilentAndUnchangedHostedOutput|PicksOnePluginOfABundleByName|TimesTheInstalledPeers))'
+# their tests are left to the plain build. So is the render on an emulated processor without
+# AVX2: user-mode emulation cannot map the address sanitizer's shadow memory.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 1800 --exclude-regex '^((Jalv|LilvTools|Ardour|GStreamer|QtractorScan|RenderToolOnABaselineProcessor)\.|BenchTool\.(FlagsSilentAndUnchangedHostedOutput|PicksOnePluginOfABundleByName|TimesTheInstalledPeers))'
 
