@@ -55,11 +55,51 @@ private:
     template <MotionMode m>
     void fillMode (const float* inL, const float* inR, const ControlBlock& controls, int numSamples, float* x, float* y) noexcept
     {
-        alignas (16) float push[ControlBlock::capacity] {};
-        follower.process (inL, inR, reactOn, numSamples, push);
+        if (follower.isReacting (reactOn))
+            runRecursions<m, true> (inL, inR, numSamples, x, y);
+        else
+            runRecursions<m, false> (inL, inR, numSamples, x, y);
+
+        if constexpr (m == MotionMode::pendulum)
+            pendulumPoints (pendulumSines, numSamples, x, y);
+
+        if constexpr (m == MotionMode::drift)
+        {
+            driftSines (driftAngles, driftValues, 4 * numSamples);
+            driftPoints (driftValues, numSamples, x, y);
+        }
+        intoField<m == MotionMode::manual> (push, controls, numSamples, x, y);
+    }
+
+    // The serial recursions of a run, sample by sample in one loop so that the processor
+    // overlaps their chains: the input followers (with the reaction, or only the envelopes
+    // while it is off and settled), the phase with the path's rotor, and DRIFT's three phases
+    // side by side (in every mode; in DRIFT their angles, Trajectories::driftAngleScales, are
+    // kept for the sines).
+    template <MotionMode m, bool reacting>
+    void runRecursions (const float* inL, const float* inR, int numSamples, float* x, float* y) noexcept
+    {
+        using Lanes::Double2;
+        auto p01 = Double2::of (driftPhases[0], driftPhases[1]), p2 = Double2::of (driftPhases[2], 0.0);
+        const auto step01 = Double2::of (driftIncrements[0], driftIncrements[1]), step2 = Double2::of (driftIncrements[2], 0.0);
+        const auto wrap = Double2::fill (driftWrap), zero = Double2::fill (0.0); // p - 0 is p
+        constexpr auto scales = Trajectories::driftAngleScales;
+        const auto scales01 = Double2::of (scales[0], scales[1]), scales23 = Double2::of (scales[2], scales[3]);
 
         for (int n = 0; n < numSamples; ++n)
         {
+            push[n] = reacting ? follower.process (inL[n], inR[n], reactOn) : follower.followEnvelopes (inL[n], inR[n]);
+
+            p01 = p01 + step01;
+            p01 = p01 - Double2::whereGreater (p01, wrap, wrap, zero);
+            p2 = p2 + step2;
+            p2 = p2 - Double2::whereGreater (p2, wrap, wrap, zero);
+            if constexpr (m == MotionMode::drift)
+            {
+                (Double2::swapped (p01) * scales01).store (driftAngles + 4 * n);
+                (Double2::firstOfEach (p01, p2) * scales23).store (driftAngles + 4 * n + 2);
+            }
+
             phase += phaseIncrement;
             while (phase >= 1.0) phase -= 1.0;
             while (phase < 0.0) phase += 1.0;
@@ -74,43 +114,6 @@ private:
                 const auto p = trajectoryPoint<m>();
                 x[n] = p.x;
                 y[n] = p.y;
-            }
-        }
-
-        if constexpr (m == MotionMode::pendulum)
-            pendulumPoints (pendulumSines, numSamples, x, y);
-
-        // DRIFT's phases run in every mode; in DRIFT their angles go through the sines.
-        advanceDrift<m == MotionMode::drift> (numSamples);
-        if constexpr (m == MotionMode::drift)
-        {
-            driftSines (driftAngles, driftValues, 4 * numSamples);
-            driftPoints (driftValues, numSamples, x, y);
-        }
-        intoField<m == MotionMode::manual> (push, controls, numSamples, x, y);
-    }
-
-    // The three drift phases numSamples samples on, side by side, and with keepAngles their
-    // angles per sample (Trajectories::driftAngleScales).
-    template <bool keepAngles>
-    void advanceDrift (int numSamples) noexcept
-    {
-        using Lanes::Double2;
-        auto p01 = Double2::of (driftPhases[0], driftPhases[1]), p2 = Double2::of (driftPhases[2], 0.0);
-        const auto step01 = Double2::of (driftIncrements[0], driftIncrements[1]), step2 = Double2::of (driftIncrements[2], 0.0);
-        const auto wrap = Double2::fill (driftWrap), zero = Double2::fill (0.0); // p - 0 is p
-        constexpr auto scales = Trajectories::driftAngleScales;
-        const auto scales01 = Double2::of (scales[0], scales[1]), scales23 = Double2::of (scales[2], scales[3]);
-        for (int n = 0; n < numSamples; ++n)
-        {
-            p01 = p01 + step01;
-            p01 = p01 - Double2::whereGreater (p01, wrap, wrap, zero);
-            p2 = p2 + step2;
-            p2 = p2 - Double2::whereGreater (p2, wrap, wrap, zero);
-            if constexpr (keepAngles)
-            {
-                (Double2::swapped (p01) * scales01).store (driftAngles + 4 * n);
-                (Double2::firstOfEach (p01, p2) * scales23).store (driftAngles + 4 * n + 2);
             }
         }
         driftPhases[0] = p01.first();
@@ -273,6 +276,7 @@ private:
     DriftSines::Kernel driftSines = DriftSines::widest();
     alignas (32) double driftAngles[4 * ControlBlock::capacity] {}, driftValues[4 * ControlBlock::capacity] {};
     alignas (16) double pendulumSines[ControlBlock::capacity] {};
+    alignas (16) float push[ControlBlock::capacity] {};
 };
 
 } // namespace Tavi

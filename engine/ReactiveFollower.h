@@ -40,23 +40,17 @@ public:
         return react;
     }
 
-    // process() over a run of samples, the pushes into push[]. With the reaction off and
-    // settled at zero only the envelopes run (the push stays zero).
-    void process (const float* inL, const float* inR, bool reactOn, int numSamples, float* push) noexcept
+    // Whether process() can move the push: the reaction is on, or still settling to zero.
+    bool isReacting (bool reactOn) const noexcept { return reactOn || react != 0.0f; }
+
+    // process() while the reaction is off and settled at zero: only the envelopes run, the
+    // push stays zero.
+    float followEnvelopes (float inL, float inR) noexcept
     {
-        if (reactOn || react != 0.0f)
-        {
-            for (int n = 0; n < numSamples; ++n)
-                push[n] = process (inL[n], inR[n], reactOn);
-            return;
-        }
-        for (int n = 0; n < numSamples; ++n)
-        {
-            const float e = (std::abs (inL[n]) + std::abs (inR[n])) * 0.5f;
-            fast += (e - fast) * (e > fast ? kA : kR);
-            slow += (e - slow) * kS;
-            push[n] = 0.0f;
-        }
+        const float e = (std::abs (inL) + std::abs (inR)) * 0.5f;
+        fast += (e - fast) * (e > fast ? kA : kR);
+        slow += (e - slow) * kS;
+        return 0.0f;
     }
 
     float getFastEnvelope() const noexcept { return fast; }
