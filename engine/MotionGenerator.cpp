@@ -63,8 +63,12 @@ void MotionGenerator::beginBlock (const EngineSettings& settings, const Transpor
     driftIncrements[1] = 1.13 * driftSpeed / sampleRate;
     driftIncrements[2] = 0.43 * driftSpeed / sampleRate;
 
-    constexpr auto twoPi = juce::MathConstants<double>::twoPi;
-    rotor.start (twoPi * phase, twoPi * phaseIncrement);
+    // Only the round paths turn the rotor; each of their blocks starts it afresh.
+    if (mode == MotionMode::orbit || mode == MotionMode::figureEight || mode == MotionMode::pendulum)
+    {
+        constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+        rotor.start (twoPi * phase, twoPi * phaseIncrement);
+    }
 }
 
 } // namespace Tavi

@@ -20,6 +20,7 @@ void SpatialEngine::prepare (double newSampleRate)
     controls.prepare (sampleRate);
     ears.prepare (sampleRate);
     classicDelaysIdle = false;
+    peakDecaySamples = 0;
     motion.setSampleRate (sampleRate);
     crossover.prepare (sampleRate);
     mirror.prepare (sampleRate);
@@ -61,7 +62,6 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
     if (hrtf != nullptr && hrtf->getSampleRate() != sampleRate)
         hrtf = nullptr;
     headModel.setBinaural (settings.headModel == static_cast<int> (HeadModel::binaural) && hrtf != nullptr);
-    const float peakDecay = std::exp (-1.0f / static_cast<float> (sampleRate * peakDecaySeconds));
 
     // getWritePointer marks the buffer as not silent.
     float* left = buffer.getWritePointer (0);
@@ -83,7 +83,12 @@ void SpatialEngine::process (juce::AudioBuffer<float>& buffer, const EngineSetti
     const int lastInChunk = (numSamples - 1) % Chunk::capacity;
     const FieldPosition last { chunk.x[lastInChunk], chunk.y[lastInChunk] };
 
-    const float decay = std::pow (peakDecay, static_cast<float> (numSamples));
+    if (numSamples != peakDecaySamples) // the hold's decay over a block, worked out again when the block size changes
+    {
+        peakDecaySamples = numSamples;
+        peakDecay = std::pow (std::exp (-1.0f / static_cast<float> (sampleRate * peakDecaySeconds)), static_cast<float> (numSamples));
+    }
+    const float decay = peakDecay;
     peakHoldL = std::max (peakHoldL * decay, blockPeakL);
     peakHoldR = std::max (peakHoldR * decay, blockPeakR);
 

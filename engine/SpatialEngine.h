@@ -95,6 +95,8 @@ private:
     HeadModelSwitch headModel;
 
     float peakHoldL = 0.0f, peakHoldR = 0.0f;
+    float peakDecay = 1.0f; // over a block of peakDecaySamples samples
+    int peakDecaySamples = 0;
     float blockPeakL = 0.0f, blockPeakR = 0.0f;
 
     Chunk chunk;
