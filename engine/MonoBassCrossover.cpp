@@ -220,6 +220,39 @@ int MonoBassCrossover::runSettledSingle (const float* inL, const float* inR, int
 #endif
 }
 
+// Two samples at a time in double precision: each one's (L, R) through the low-pass and the
+// high-pass sections, then the two samples' outputs side by side. Returns how many samples it did.
+int MonoBassCrossover::runSettledDouble (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
+{
+#if TAVI_LANES_SSE2
+    const auto lc = lowCoefficients, hc = highCoefficients;
+    auto low0 = lowSections[0], low1 = lowSections[1], high0 = highSections[0], high1 = highSections[1];
+    const auto half = Double2::fill (0.5);
+    int n = 0;
+    for (; n + 2 <= numSamples; n += 2)
+    {
+        const __m128 l = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inL + n)));
+        const __m128 r = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (inR + n)));
+        const __m128 lr = _mm_unpacklo_ps (l, r); // L0 R0 L1 R1
+        const Double2 x0 { _mm_cvtps_pd (lr) }, x1 { _mm_cvtps_pd (_mm_movehl_ps (lr, lr)) };
+        const auto lp0 = low1.process (low0.process (x0, lc), lc), hp0 = high1.process (high0.process (x0, hc), hc);
+        const auto lp1 = low1.process (low0.process (x1, lc), lc), hp1 = high1.process (high0.process (x1, hc), hc);
+        const Double2 lows { _mm_add_pd (_mm_unpacklo_pd (lp0.v, lp1.v), _mm_unpackhi_pd (lp0.v, lp1.v)) };
+        (lows * half).storeFloats (low + n);
+        Double2 { _mm_unpacklo_pd (hp0.v, hp1.v) }.storeFloats (highL + n);
+        Double2 { _mm_unpackhi_pd (hp0.v, hp1.v) }.storeFloats (highR + n);
+    }
+    lowSections[0] = low0;
+    lowSections[1] = low1;
+    highSections[0] = high0;
+    highSections[1] = high1;
+    return n;
+#else
+    (void) inL, (void) inR, (void) numSamples, (void) low, (void) highL, (void) highR;
+    return 0;
+#endif
+}
+
 template <bool inDouble, bool sweeping>
 void MonoBassCrossover::run (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
 {
@@ -228,8 +261,15 @@ void MonoBassCrossover::run (const float* inL, const float* inR, int numSamples,
     const auto designedLow = lowCoefficients, designedHigh = highCoefficients;
     int n = 0;
     if constexpr (! inDouble)
+    {
         if (settled)
             n = runSettledSingle (inL, inR, numSamples, low, highL, highR);
+    }
+    else if constexpr (! sweeping)
+    {
+        if (settled)
+            n = runSettledDouble (inL, inR, numSamples, low, highL, highR);
+    }
     for (; n < numSamples; ++n)
     {
         // A moving cut-off: the coefficients slide sample by sample from the last design to this run's.

@@ -114,6 +114,7 @@ private:
                  static_cast<float> (highPass.first()), static_cast<float> (highPass.second()) };
     }
 
+    int runSettledDouble (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept;
     int runSettledSingle (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept;
     template <bool inDouble, bool sweeping>
     void run (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept;
