@@ -66,7 +66,7 @@ private:
         int n = 0;
         for (; n < numSamples && smoother.isSmoothing(); ++n)
             values[n] = smoother.getNextValue();
-        std::fill (values + n, values + std::max (n, numSamples), smoother.getTargetValue());
+        std::fill (values + n, values + numSamples, smoother.getTargetValue());
     }
 
     juce::SmoothedValue<float> radius, depth, doppler, air, mix, manualX, manualY, bypassGain;

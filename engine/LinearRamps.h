@@ -86,26 +86,16 @@ public:
 
         // The common cases: every lane has a new target (a moving source), so each starts a
         // ramp and takes its first step; or the lanes without one rest at their targets and
-        // stay there.
+        // stay there (two enabled lanes take this path for both).
         constexpr int allLanes = enabled == 4 ? 0xf : 0x3;
         const int startMask = allStartMask[enabled == 4 ? 1 : 0];
-        if (changedLanes == startMask)
+        if (enabled == 4 && changedLanes == startMask)
         {
             const __m128 first = _mm_div_ps (_mm_sub_ps (newTargets.v, cur), stepsAsFloat);
-            if constexpr (enabled == 4)
-            {
-                step = first;
-                target = newTargets.v;
-                countdown = stepCountLessOne;
-                current = _mm_add_ps (cur, first);
-            }
-            else
-            {
-                step = select (laneOn, first, stp);
-                target = select (laneOn, newTargets.v, tgt);
-                countdown = select (_mm_castps_si128 (laneOn), stepCountLessOne, cnt);
-                current = select (laneOn, _mm_add_ps (cur, first), cur);
-            }
+            step = first;
+            target = newTargets.v;
+            countdown = stepCountLessOne;
+            current = _mm_add_ps (cur, first);
             return { current };
         }
         const int restingLanes = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (cnt, _mm_setzero_si128())));

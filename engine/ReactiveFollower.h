@@ -30,10 +30,7 @@ public:
     // Runs the followers on one input sample pair; returns the current push.
     float process (float inL, float inR, bool reactOn) noexcept
     {
-        const float e = (std::abs (inL) + std::abs (inR)) * 0.5f;
-        fast += (e - fast) * (e > fast ? kA : kR);
-        slow += (e - slow) * kS;
-
+        followEnvelopes (inL, inR);
         const float transient = juce::jlimit (0.0f, 1.0f, (fast - 0.72f * slow) * 3.2f);
         const float target = reactOn ? std::min (transient * maxPush, maxPush) : 0.0f;
         react += (target - react) * (target > react ? kA : kR);
