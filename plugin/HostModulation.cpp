@@ -19,8 +19,11 @@ bool HostModulation::isTarget (int parameterIndex) const noexcept
 
 void HostModulation::set (int parameterIndex, float offset) noexcept
 {
-    if (isTarget (parameterIndex) && ! std::isnan (offset))
-        offsets[(size_t) parameterIndex].store (std::clamp (offset, -1.0f, 1.0f), relaxed);
+    if (! isTarget (parameterIndex) || std::isnan (offset))
+        return;
+    offsets[(size_t) parameterIndex].store (std::clamp (offset, -1.0f, 1.0f), relaxed);
+    if (offset != 0.0f)
+        anyOffset.store (true, std::memory_order_release);
 }
 
 float HostModulation::get (int parameterIndex) const noexcept
@@ -30,12 +33,15 @@ float HostModulation::get (int parameterIndex) const noexcept
 
 void HostModulation::clear() noexcept
 {
+    anyOffset.store (false, relaxed);
     for (auto& offset : offsets)
         offset.store (0.0f, relaxed);
 }
 
 void HostModulation::applyTo (EngineSettings& settings) const noexcept
 {
+    if (! anyOffset.load (std::memory_order_acquire))
+        return;
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {
         const auto& row = parameterTable[i];

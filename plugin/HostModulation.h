@@ -26,6 +26,7 @@ public:
 
 private:
     std::array<std::atomic<float>, numParameters> offsets {};
+    std::atomic<bool> anyOffset { false }; // set with the first offset that is not 0, until clear()
 };
 
 } // namespace Tavi

@@ -16,16 +16,21 @@ RawParameterGuard::RawParameterGuard (juce::AudioProcessorValueTreeState& parame
     }
 }
 
-void RawParameterGuard::repair() noexcept
+bool RawParameterGuard::repair() noexcept
 {
+    bool changed = false;
     for (auto& cell : cells)
     {
         float value = cell.raw->load (std::memory_order_relaxed);
+        if (value == cell.lastFinite) // never true of a value that is not finite
+            continue;
+        changed = true;
         if (std::isfinite (value))
             cell.lastFinite = value;
         else // unless a new value has arrived meanwhile
             cell.raw->compare_exchange_strong (value, cell.lastFinite, std::memory_order_relaxed);
     }
+    return changed;
 }
 
 float RawParameterGuard::finiteValue (const juce::RangedAudioParameter& parameter, float rawValue) noexcept

@@ -19,8 +19,9 @@ class RawParameterGuard
 public:
     explicit RawParameterGuard (juce::AudioProcessorValueTreeState& parameters);
 
-    // Audio thread, once per block.
-    void repair() noexcept;
+    // Audio thread, once per block. Says whether any cell holds another value than it did at
+    // the block before (a repaired one counts as changed).
+    bool repair() noexcept;
 
     // A finite plain value for a parameter whose raw cell may hold anything: the cell's
     // value, else the parameter's own value, else its default. Any thread.

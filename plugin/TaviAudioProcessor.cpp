@@ -85,9 +85,14 @@ void TaviAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     const auto transport = readHostTransport (getPlayHead());
 
-    rawGuard.repair();
+    // The unmodulated snapshot is built again only when a parameter has moved.
+    if (rawGuard.repair() || ! unmodulatedValid)
+    {
+        unmodulated = raw.makeEngineSettings();
+        unmodulatedValid = true;
+    }
     lfoBank.advanceBlock (numSamples, transport.bpm());
-    auto settings = raw.makeEngineSettings();
+    auto settings = unmodulated;
     hostModulation.applyTo (settings);
     lfoBank.applyToSnapshot (settings);
 

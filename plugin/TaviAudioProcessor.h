@@ -98,6 +98,8 @@ private:
 
     RawParameterValues raw { parameters };
     RawParameterGuard rawGuard { parameters };
+    EngineSettings unmodulated; // the audio thread's last snapshot of the cells
+    bool unmodulatedValid = false;
     Mutator mutator { *this, lfoBank, knobLocks, random };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TaviAudioProcessor)

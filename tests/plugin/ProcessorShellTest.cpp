@@ -210,3 +210,35 @@ TEST (ProcessorShell, SampleRatesFrom8000HzTo384kHzRunAsThemselves)
             EXPECT_TRUE (log.lines[0].contains (juce::String (c.used))) << log.lines[0];
     }
 }
+
+TEST (ProcessorShell, AParameterMovedBetweenBlocksReachesTheNextBlocks)
+{
+    // The position readout follows Position X in MANUAL mode; between the moves the cells stay
+    // put for many blocks, the way a session plays.
+    TaviAudioProcessor p;
+    p.setParameterPlain ("mode", 5.0f, false); // MANUAL
+    p.prepareToPlay (48000.0, 32);
+    juce::AudioBuffer<float> buffer (2, 32);
+    juce::MidiBuffer midi;
+    const auto playThenX = [&] (int blocks) {
+        for (int i = 0; i < blocks; ++i)
+        {
+            buffer.clear();
+            p.processBlock (buffer, midi);
+        }
+        return EngineReadout::load (p.readout.sourceX);
+    };
+    auto* x = p.parameters.getParameter ("manualX");
+    auto* rawX = p.parameters.getRawParameterValue ("manualX");
+
+    EXPECT_NEAR (playThenX (300), 0.0f, 1e-3f);
+    for (const float target : { -0.5f, 0.4f, 0.4f, -0.2f })
+    {
+        x->setValueNotifyingHost (x->convertTo0to1 (target));
+        EXPECT_NEAR (playThenX (300), target, 1e-3f) << target;
+    }
+    rawX->store (std::nanf ("")); // repaired to the last finite value
+    EXPECT_NEAR (playThenX (300), -0.2f, 1e-3f);
+    rawX->store (0.3f);
+    EXPECT_NEAR (playThenX (300), 0.3f, 1e-3f);
+}
