@@ -5,7 +5,7 @@ namespace Tavi::DriftSines
 
 // The trigonometry of the DRIFT path for a run of samples: for each pair of angles (a, b),
 // cos a and sin b, each angle first rounded to float (the path is defined on float angles).
-// count is the number of values, a multiple of 4. Absolute error below 2e-9 for angles below
+// count is the number of values, a multiple of 4. Absolute error below 1e-9 for angles below
 // 2048 radians (see FastMath::sineOfQuarterShifted).
 using Kernel = void (*) (const double* angles, double* values, int count) noexcept;
 

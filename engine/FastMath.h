@@ -159,27 +159,23 @@ inline SineCosine4 quarterSineCosineSingle (Lanes::Float4 phi) noexcept
 }
 
 // sin(a + q pi/2) for angles |a| < 2^30 and whole numbers of quarter turns q (q = 1: cos a),
-// lane by lane: the angle reduced by its nearest quarter turn into [-pi/4, pi/4], then
-// Taylor polynomials of sin (to r^9) and cos (to r^10). Absolute error below 2e-9 for
-// |a| < 2048.
+// lane by lane: the shifted angle reduced by its nearest half turn k pi into [-pi/2, pi/2],
+// then the Taylor polynomial of sin to r^13, negated where k is odd. Absolute error below
+// 1e-9 for |a| < 2048.
 inline Lanes::Double2 sineOfQuarterShifted (Lanes::Double2 a, Lanes::Double2 q) noexcept
 {
     using Lanes::Double2;
     const auto c = [] (double k) { return Double2::fill (k); };
     constexpr double roundingMagic = 6755399441055744.0;
-    const auto nearest = [&c] (Double2 x) { return (x + c (roundingMagic)) - c (roundingMagic); };
 
-    const auto k = nearest (a * c (0.63661977236758134));
-    const auto r = (a - k * c (1.5707963267948966)) - k * c (6.123233995736766e-17);
-    const auto m = k + q;
-    const auto quadrant = m - c (4.0) * nearest ((m - c (1.5)) * c (0.25)); // 0 ... 3
-    const auto odd = quadrant - c (2.0) * nearest ((quadrant - c (0.5)) * c (0.5));
+    const auto kPlusMagic = (a * c (0.31830988618379067) + q * c (0.5)) + c (roundingMagic);
+    const auto m = (kPlusMagic - c (roundingMagic)) - q * c (0.5); // k - q / 2, exactly
+    const auto r = (a - m * c (3.141592653589793)) - m * c (1.2246467991473532e-16);
 
     const auto r2 = r * r;
-    const auto sine = r + (r * r2) * (c (-1.0 / 6.0) + r2 * (c (1.0 / 120.0) + r2 * (c (-1.0 / 5040.0) + r2 * c (1.0 / 362880.0))));
-    const auto cosine = c (1.0) + r2 * (c (-0.5) + r2 * (c (1.0 / 24.0) + r2 * (c (-1.0 / 720.0) + r2 * (c (1.0 / 40320.0) + r2 * c (-1.0 / 3628800.0)))));
-    const auto value = Double2::whereGreater (odd, c (0.5), cosine, sine);
-    return Double2::whereGreater (quadrant, c (1.5), c (0.0) - value, value);
+    const auto sine = r + (r * r2) * (c (-1.0 / 6.0) + r2 * (c (1.0 / 120.0) + r2 * (c (-1.0 / 5040.0) + r2 * (c (1.0 / 362880.0)
+                          + r2 * (c (-1.0 / 39916800.0) + r2 * c (1.0 / 6227020800.0))))));
+    return Double2::negatedWhereOdd (sine, kPlusMagic);
 }
 
 namespace Detail

@@ -116,6 +116,13 @@ struct Double2
         const __m128i bits = _mm_add_epi64 (_mm_castpd_si128 (nPlusMagic.v), _mm_set1_epi64x (1023));
         return { _mm_castsi128_pd (_mm_slli_epi64 (bits, 52)) };
     }
+
+    // value negated in the lanes whose integer n, rounded by adding `roundingMagic`, is odd
+    // (the lowest bit of n + magic is n's).
+    static Double2 negatedWhereOdd (Double2 value, Double2 nPlusMagic) noexcept
+    {
+        return { _mm_xor_pd (value.v, _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (nPlusMagic.v), 63))) };
+    }
 };
 
 #else
@@ -228,6 +235,18 @@ struct Double2
             std::memcpy (&bits, &nPlusMagic.v[i], sizeof (bits));
             bits = (bits + 1023) << 52;
             std::memcpy (&result.v[i], &bits, sizeof (bits));
+        }
+        return result;
+    }
+
+    static Double2 negatedWhereOdd (Double2 value, Double2 nPlusMagic) noexcept
+    {
+        Double2 result;
+        for (int i = 0; i < 2; ++i)
+        {
+            std::uint64_t bits;
+            std::memcpy (&bits, &nPlusMagic.v[i], sizeof (bits));
+            result.v[i] = (bits & 1) != 0 ? -value.v[i] : value.v[i];
         }
         return result;
     }

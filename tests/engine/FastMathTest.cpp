@@ -140,23 +140,24 @@ TEST (FastMath, SinglePrecisionLanesKeepTheirBounds)
 
 TEST (FastMath, SineAndCosineOfLargeAnglesAndNearZero)
 {
-    // The drift's angles: floats up to about 1100 radians, sine (no quarter turn) and cosine (one).
+    // Float angles over the whole stated range (the drift's reach up to about 1100 radians),
+    // sine (no quarter turn) and cosine (one), and both half a turn on.
     using Lanes::Double2;
     double worstSine = 0.0, worstCosine = 0.0;
     const int n = 400000;
     for (int i = 0; i <= n; ++i)
     {
-        const double a = static_cast<float> (-20.0 + 1120.0 * i / n);
+        const double a = static_cast<float> (-2047.0 + 4094.0 * i / n);
         const auto both = FastMath::sineOfQuarterShifted (Double2::of (a, a), Double2::of (0.0, 1.0));
         worstSine = std::max (worstSine, std::abs (both.first() - std::sin (a)));
         worstCosine = std::max (worstCosine, std::abs (both.second() - std::cos (a)));
         const auto turned = FastMath::sineOfQuarterShifted (Double2::of (a, a), Double2::of (2.0, 3.0));
-        ASSERT_NEAR (turned.first(), -std::sin (a), 2.0e-9) << a;
-        ASSERT_NEAR (turned.second(), -std::cos (a), 2.0e-9) << a;
+        ASSERT_NEAR (turned.first(), -std::sin (a), 1.0e-9) << a;
+        ASSERT_NEAR (turned.second(), -std::cos (a), 1.0e-9) << a;
     }
-    std::cout << "  sine/cosine over [-20, 1100]: max absolute error " << worstSine << " / " << worstCosine << "\n";
-    EXPECT_LT (worstSine, 2.0e-9);
-    EXPECT_LT (worstCosine, 2.0e-9);
+    std::cout << "  sine/cosine over [-2047, 2047]: max absolute error " << worstSine << " / " << worstCosine << "\n";
+    EXPECT_LT (worstSine, 1.0e-9);
+    EXPECT_LT (worstCosine, 1.0e-9);
 
     double worst = 0.0;
     for (int i = 0; i <= n; ++i)

@@ -33,7 +33,7 @@ TEST (VectorKernels, DriftSinesOfEveryWidthAgreeWithTheLibrary)
         worst = std::max (worst, std::abs (two[i] - (i % 2 == 0 ? std::cos (a) : std::sin (a))));
     }
     std::cout << "  two lanes: max absolute error " << worst << "\n";
-    EXPECT_LT (worst, 2.0e-9);
+    EXPECT_LT (worst, 1.0e-9);
 
     if (! DriftSines::hasFourLanes())
         GTEST_SKIP() << "this processor has no AVX2: the four-lane kernel is not run";

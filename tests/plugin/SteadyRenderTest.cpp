@@ -13,7 +13,8 @@ namespace
 // from the build before the switching changes (transition paths only run while something
 // changes, and none of these renders changes anything), and again when the source placement
 // moved to single precision and the paths to their own trigonometry (which moved the output
-// within 1e-5 relative RMS, see RenderReferenceTest).
+// within 1e-5 relative RMS, see RenderReferenceTest), and for DRIFT once more when its sines
+// became one polynomial (within 1e-9 of the ones before).
 struct SteadyRender
 {
     double sampleRate;
@@ -29,7 +30,7 @@ const SteadyRender renders[] {
     { 48000.0, 1, true, 128, 0x57652b6511c512deull },     // Dual Mirror Choir: dual
     { 48000.0, 3, false, 64, 0x3e0b7692da8f8e3aull },     // Behind the Listener: MANUAL, no LFOs
     { 48000.0, 7, true, 1024, 0xded6228c555c08b1ull },    // Pendulum Head-Halo
-    { 48000.0, 6, false, 333, 0xa42609f7ac925d8cull },    // Binaural Room Anchor: DRIFT, free rate
+    { 48000.0, 6, false, 333, 0x1f869e74afeac084ull },    // Binaural Room Anchor: DRIFT, free rate
     { 48000.0, 26, true, 256, 0x837166a76ed0ceb6ull },    // Triplet Perc Scatter: STEP, dual, reactive
     { 48000.0, 33, true, 2048, 0x23708b1a0d7216bcull },   // Fast Rotary Horn: free 5.8 Hz, Depth and Mix LFOs
     { 48000.0, 32, false, 100, 0x22ebab0e93966034ull },   // Classic Leslie Slow: a Rate LFO on the free rate
