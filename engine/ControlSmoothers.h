@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <bit>
+#include <cstdint>
 #include <initializer_list>
 
 namespace Tavi
@@ -47,7 +49,8 @@ public:
         bypassGain.setTargetValue (settings.bypass ? 0.0f : 1.0f);
     }
 
-    // The next numSamples values of every control, one getNextValue() per sample.
+    // The next numSamples values of every control, one getNextValue() per sample. A settled
+    // control whose array already holds its value there is not written again.
     void fill (ControlBlock& block, int numSamples) noexcept
     {
         fill (radius, block.radius, numSamples);
@@ -61,15 +64,39 @@ public:
     }
 
 private:
-    static void fill (juce::SmoothedValue<float>& smoother, float* values, int numSamples) noexcept
+    // A smoother, and how many of its array's first values hold its settled value.
+    struct Control
     {
+        juce::SmoothedValue<float> smoother;
+        float filledValue = 0.0f;
+        int filledCount = 0;
+
+        void reset (double sampleRate, double seconds) noexcept
+        {
+            smoother.reset (sampleRate, seconds);
+            filledCount = 0;
+        }
+        void setTargetValue (float target) noexcept { smoother.setTargetValue (target); }
+    };
+
+    static void fill (Control& control, float* values, int numSamples) noexcept
+    {
+        auto& smoother = control.smoother;
         int n = 0;
         for (; n < numSamples && smoother.isSmoothing(); ++n)
             values[n] = smoother.getNextValue();
-        std::fill (values + n, values + numSamples, smoother.getTargetValue());
+
+        const float target = smoother.getTargetValue();
+        const bool held = n == 0 && control.filledCount >= numSamples
+                       && std::bit_cast<std::uint32_t> (control.filledValue) == std::bit_cast<std::uint32_t> (target);
+        if (held)
+            return;
+        std::fill (values + n, values + numSamples, target);
+        control.filledValue = target;
+        control.filledCount = n == 0 ? numSamples : 0;
     }
 
-    juce::SmoothedValue<float> radius, depth, doppler, air, mix, manualX, manualY, bypassGain;
+    Control radius, depth, doppler, air, mix, manualX, manualY, bypassGain;
 };
 
 } // namespace Tavi

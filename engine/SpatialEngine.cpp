@@ -176,22 +176,20 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
     }
     const int classicSamples = models.classic ? numSamples : 0;
 
-    // The source lines and the ears. Their states are copied into locals for the run, so the
-    // compiler keeps them in registers across the stores into the lines.
+    // The source lines and the ears.
     auto lines = sourceLines.cursor();
-    auto earStage = ears;
     if constexpr (layout == Layout::fading)
     {
         if (mirror.linesStartNow())
-            earStage.restartSourceB (chunk.placement);
+            ears.restartSourceB (chunk.placement);
         mirror.fill (chunk.mirrorSine, numSamples);
     }
     if (models.classic)
     {
         if (classicDelaysIdle)
-            earStage.jumpDelays (chunk.placement);
+            ears.jumpDelays (chunk.placement);
         classicDelaysIdle = false;
-        earStage.rampDelays<withSourceB ? 4 : 2> (chunk.placement, numSamples, chunk.delays);
+        ears.rampDelays<withSourceB ? 4 : 2> (chunk.placement, numSamples, chunk.delays);
     }
     else
     {
@@ -223,11 +221,14 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
             writes[0] = chunk.lineA;
             writes[1] = chunk.lineB;
         }
-        earStage.renderEightLanes<withSourceB ? 4 : 2> (lines, writes, withSourceB ? 3 : 2, chunk.placement, chunk.delays,
+        ears.renderEightLanes<withSourceB ? 4 : 2> (lines, writes, withSourceB ? 3 : 2, chunk.placement, chunk.delays,
                                                         classicSamples, chunk.ears);
     }
-    else
+    else if (classicSamples > 0)
     {
+        // The ears' filter states in a local for the run, so that the compiler keeps them in
+        // registers across the stores into the lines.
+        auto local = ears;
         for (int n = 0; n < classicSamples; ++n)
         {
             const auto [lineA, lineB] = sourceALines (n);
@@ -235,18 +236,18 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
             lines.write (1, lineB);
             if constexpr (layout == Layout::single)
             {
-                earStage.render<2> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
+                local.render<2> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
             }
             else
             {
                 lines.write (2, hiR[n]); // and line 3, which shares its store
-                earStage.render<4> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
+                local.render<4> (lines, chunk.placement, chunk.delays, n).store (chunk.ears[n]);
             }
             lines.advance();
         }
+        ears = local;
     }
     sourceLines.finish (lines);
-    ears = earStage;
 
     if (models.binaural)
     {
