@@ -59,28 +59,33 @@ void ReflectionNetwork::render (const float* sendL, const float* sendR, const fl
 void ReflectionNetwork::processRun (const float* sendL, const float* sendR, const float* air, int numSamples,
                                     float* outL, float* outR) noexcept
 {
-    // A line's next numSamples places are at most two runs: up to its end, then from its start.
-    const auto firstRun = [this, numSamples] (std::size_t i) { return std::min (numSamples, lengths[i] - indices[i]); };
-
-    // The damped reads, the four lines' chains side by side in four lanes, in stretches where
-    // no line wraps: four samples of each line loaded at once and turned into four samples of
-    // the four lanes.
     using Lanes::Float4;
-    alignas (16) float d[numLines][maxRun];
-    const Float4 k = Float4::fill (damping);
-    Float4 damp = Float4::load (dampStates.data());
-    for (int n = 0; n < numSamples;)
+
+    // The places of samples n ... end - 1 of a stretch in which no line wraps: place[i][n] is
+    // line i's place of sample n.
+    const auto stretchAt = [this, numSamples] (int n, float* (&place)[numLines]) noexcept
     {
-        const float* line[numLines];
         int end = numSamples;
         for (std::size_t i = 0; i < numLines; ++i)
         {
             int at = indices[i] + n;
             if (at >= lengths[i])
                 at -= lengths[i];
-            line[i] = lines[i].data() + (at - n);
+            place[i] = lines[i].data() + (at - n);
             end = std::min (end, n + lengths[i] - at);
         }
+        return end;
+    };
+
+    // The damped reads, the four lines' chains side by side in four lanes: four samples of
+    // each line loaded at once and turned into four samples of the four lanes.
+    alignas (16) float d[numLines][maxRun];
+    const Float4 k = Float4::fill (damping);
+    Float4 damp = Float4::load (dampStates.data());
+    for (int n = 0; n < numSamples;)
+    {
+        float* line[numLines];
+        const int end = stretchAt (n, line);
         for (; n + 4 <= end; n += 4)
         {
             Float4 x0 = Float4::load (line[0] + n), x1 = Float4::load (line[1] + n);
@@ -107,35 +112,53 @@ void ReflectionNetwork::processRun (const float* sendL, const float* sendR, cons
     }
     damp.store (dampStates.data());
 
-    // The Hadamard mix, the feedback with the sends, and the outputs.
-    alignas (16) float w[numLines][maxRun];
-    for (int n = 0; n < numSamples; ++n)
+    // The Hadamard mix, the feedback with the sends written into the places just read, and
+    // the outputs: four samples at a time within a stretch, the arithmetic of process().
+    const auto mixSample = [&] (auto d0, auto d1, auto d2, auto d3, auto a, auto sL, auto sR, auto fill)
     {
-        const float h1 = (d[0][n] + d[1][n] + d[2][n] + d[3][n]) * 0.5f;
-        const float h2 = (d[0][n] - d[1][n] + d[2][n] - d[3][n]) * 0.5f;
-        const float h3 = (d[0][n] + d[1][n] - d[2][n] - d[3][n]) * 0.5f;
-        const float h4 = (d[0][n] - d[1][n] - d[2][n] + d[3][n]) * 0.5f;
-
-        const float g = air[n] * 0.34f + 0.24f;
-        w[0][n] = g * h1 + sendL[n];
-        w[1][n] = g * h2 + sendR[n];
-        w[2][n] = g * h3 + 0.7f * sendL[n] - 0.3f * sendR[n];
-        w[3][n] = g * h4 + 0.7f * sendR[n] - 0.3f * sendL[n];
-
-        outL[n] = (h1 + h3) * outputGain;
-        outR[n] = (h2 + h4) * outputGain;
+        const auto half = fill (0.5f);
+        const auto h1 = (((d0 + d1) + d2) + d3) * half;
+        const auto h2 = (((d0 - d1) + d2) - d3) * half;
+        const auto h3 = (((d0 + d1) - d2) - d3) * half;
+        const auto h4 = (((d0 - d1) - d2) + d3) * half;
+        const auto g = a * fill (0.34f) + fill (0.24f);
+        const auto w0 = g * h1 + sL;
+        const auto w1 = g * h2 + sR;
+        const auto w2 = (g * h3 + fill (0.7f) * sL) - fill (0.3f) * sR;
+        const auto w3 = (g * h4 + fill (0.7f) * sR) - fill (0.3f) * sL;
+        struct Result { decltype (w0) w[numLines]; decltype (h1) left, right; };
+        return Result { { w0, w1, w2, w3 }, (h1 + h3) * fill (outputGain), (h2 + h4) * fill (outputGain) };
+    };
+    const auto fill4 = [] (float x) { return Float4::fill (x); };
+    const auto fill1 = [] (float x) { return x; };
+    for (int n = 0; n < numSamples;)
+    {
+        float* line[numLines];
+        const int end = stretchAt (n, line);
+        for (; n + 4 <= end; n += 4)
+        {
+            const auto r = mixSample (Float4::load (d[0] + n), Float4::load (d[1] + n), Float4::load (d[2] + n), Float4::load (d[3] + n),
+                                      Float4::load (air + n), Float4::load (sendL + n), Float4::load (sendR + n), fill4);
+            for (std::size_t i = 0; i < numLines; ++i)
+                r.w[i].store (line[i] + n);
+            r.left.store (outL + n);
+            r.right.store (outR + n);
+        }
+        for (; n < end; ++n)
+        {
+            const auto r = mixSample (d[0][n], d[1][n], d[2][n], d[3][n], air[n], sendL[n], sendR[n], fill1);
+            for (std::size_t i = 0; i < numLines; ++i)
+                line[i][n] = r.w[i];
+            outL[n] = r.left;
+            outR[n] = r.right;
+        }
     }
 
-    // The writes, into the places just read.
     for (std::size_t i = 0; i < numLines; ++i)
     {
-        float* line = lines[i].data();
-        const int first = firstRun (i);
-        std::copy (w[i], w[i] + first, line + indices[i]);
-        std::copy (w[i] + first, w[i] + numSamples, line);
-        indices[i] = first < numSamples ? numSamples - first : indices[i] + first;
-        if (indices[i] == lengths[i])
-            indices[i] = 0;
+        indices[i] += numSamples;
+        if (indices[i] >= lengths[i])
+            indices[i] -= lengths[i];
     }
 }
 
