@@ -109,6 +109,8 @@ struct Double2
         return { _mm_or_pd (_mm_and_pd (mask, then.v), _mm_andnot_pd (mask, ifNot.v)) };
     }
 
+    static bool anyGreater (Double2 a, Double2 b) noexcept { return _mm_movemask_pd (_mm_cmpgt_pd (a.v, b.v)) != 0; }
+
     // 2^n for lanes that hold an integer n that was rounded by adding `roundingMagic`:
     // the low bits of (n + magic) are n itself.
     static Double2 powerOfTwoFromRounded (Double2 nPlusMagic) noexcept
@@ -225,6 +227,8 @@ struct Double2
     {
         return { { a.v[0] > b.v[0] ? then.v[0] : ifNot.v[0], a.v[1] > b.v[1] ? then.v[1] : ifNot.v[1] } };
     }
+
+    static bool anyGreater (Double2 a, Double2 b) noexcept { return a.v[0] > b.v[0] || a.v[1] > b.v[1]; }
 
     static Double2 powerOfTwoFromRounded (Double2 nPlusMagic) noexcept
     {

@@ -90,10 +90,13 @@ private:
         {
             push[n] = reacting ? follower.process (inL[n], inR[n], reactOn) : follower.followEnvelopes (inL[n], inR[n]);
 
+            // The wraps (once in many minutes) off the phases' chains.
             p01 = p01 + step01;
-            p01 = p01 - Double2::whereGreater (p01, wrap, wrap, zero);
+            if (Double2::anyGreater (p01, wrap)) [[unlikely]]
+                p01 = p01 - Double2::whereGreater (p01, wrap, wrap, zero);
             p2 = p2 + step2;
-            p2 = p2 - Double2::whereGreater (p2, wrap, wrap, zero);
+            if (Double2::anyGreater (p2, wrap)) [[unlikely]]
+                p2 = p2 - Double2::whereGreater (p2, wrap, wrap, zero);
             if constexpr (m == MotionMode::drift)
             {
                 (Double2::swapped (p01) * scales01).store (driftAngles + 4 * n);
