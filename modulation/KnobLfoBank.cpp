@@ -88,7 +88,7 @@ float KnobLfoBank::advanceSlot (int slot, double blockSeconds, double beatsPerSe
     const double oldPhase = r.phase.load (relaxed);
     const double newPhase = oldPhase + increment;
     const bool wrapped = newPhase >= 1.0;
-    const double p = newPhase - std::floor (newPhase);
+    const double p = wrapped ? newPhase - std::floor (newPhase) : newPhase; // 0 <= newPhase
     const bool freshValueDue = wrapped || oldPhase == 0.0;
     r.phase.store (p, relaxed);
 
