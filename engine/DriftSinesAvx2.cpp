@@ -30,9 +30,12 @@ void fourLanes (const double* angles, double* values, int count) noexcept
         const V m = sub (sub (kPlusMagic, c (roundingMagic)), halfQ);
         const V r = sub (sub (a, mul (m, c (3.141592653589793))), mul (m, c (1.2246467991473532e-16)));
 
-        const V r2 = mul (r, r);
-        const V sine = add (r, mul (mul (r, r2), add (c (-1.0 / 6.0), mul (r2, add (c (1.0 / 120.0), mul (r2, add (c (-1.0 / 5040.0),
-                           mul (r2, add (c (1.0 / 362880.0), mul (r2, add (c (-1.0 / 39916800.0), mul (r2, c (1.0 / 6227020800.0)))))))))))));
+        // The polynomial in r^2 by Estrin's scheme: short chains, side by side.
+        const V r2 = mul (r, r), r4 = mul (r2, r2);
+        const V low = add (c (-1.0 / 6.0), mul (r2, c (1.0 / 120.0)));
+        const V middle = add (c (-1.0 / 5040.0), mul (r2, c (1.0 / 362880.0)));
+        const V high = add (c (-1.0 / 39916800.0), mul (r2, c (1.0 / 6227020800.0)));
+        const V sine = add (r, mul (mul (r, r2), add (low, mul (r4, add (middle, mul (r4, high))))));
         const V oddSign = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_castpd_si256 (kPlusMagic), 63));
         _mm256_storeu_pd (values + i, _mm256_xor_pd (sine, oddSign));
     }

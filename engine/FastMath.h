@@ -172,9 +172,12 @@ inline Lanes::Double2 sineOfQuarterShifted (Lanes::Double2 a, Lanes::Double2 q) 
     const auto m = (kPlusMagic - c (roundingMagic)) - q * c (0.5); // k - q / 2, exactly
     const auto r = (a - m * c (3.141592653589793)) - m * c (1.2246467991473532e-16);
 
-    const auto r2 = r * r;
-    const auto sine = r + (r * r2) * (c (-1.0 / 6.0) + r2 * (c (1.0 / 120.0) + r2 * (c (-1.0 / 5040.0) + r2 * (c (1.0 / 362880.0)
-                          + r2 * (c (-1.0 / 39916800.0) + r2 * c (1.0 / 6227020800.0))))));
+    // The polynomial in r^2 by Estrin's scheme: short chains, side by side.
+    const auto r2 = r * r, r4 = r2 * r2;
+    const auto low = c (-1.0 / 6.0) + r2 * c (1.0 / 120.0);
+    const auto middle = c (-1.0 / 5040.0) + r2 * c (1.0 / 362880.0);
+    const auto high = c (-1.0 / 39916800.0) + r2 * c (1.0 / 6227020800.0);
+    const auto sine = r + (r * r2) * (low + r4 * (middle + r4 * high));
     return Double2::negatedWhereOdd (sine, kPlusMagic);
 }
 
