@@ -224,6 +224,33 @@ int MonoBassCrossover::runSettledSingle (const float* inL, const float* inR, int
 // high-pass sections, then the two samples' outputs side by side. Returns how many samples it did.
 int MonoBassCrossover::runSettledDouble (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
 {
+    if (fourLaneKernel)
+    {
+        // The low-pass lanes, then the high-pass lanes, in one vector.
+        CrossoverKernel::DoubleRun run { inL, inR, low, highL, highR, {}, {}, {}, {}, {}, {}, {} };
+        const auto put = [] (double* lanes, Double2 lowLanes, Double2 highLanes) {
+            lowLanes.store (lanes);
+            highLanes.store (lanes + 2);
+        };
+        put (run.b0, lowCoefficients.b0, highCoefficients.b0);
+        put (run.b1, lowCoefficients.b1, highCoefficients.b1);
+        put (run.b2, lowCoefficients.b2, highCoefficients.b2);
+        put (run.a1, lowCoefficients.a1, highCoefficients.a1);
+        put (run.a2, lowCoefficients.a2, highCoefficients.a2);
+        for (int i = 0; i < 2; ++i)
+        {
+            put (run.s1[i], lowSections[i].s1, highSections[i].s1);
+            put (run.s2[i], lowSections[i].s2, highSections[i].s2);
+        }
+        CrossoverKernel::fourLanes (run, numSamples);
+        for (int i = 0; i < 2; ++i)
+        {
+            lowSections[i] = { Double2::load (run.s1[i]), Double2::load (run.s2[i]) };
+            highSections[i] = { Double2::load (run.s1[i] + 2), Double2::load (run.s2[i] + 2) };
+        }
+        return numSamples;
+    }
+
 #if TAVI_LANES_SSE2
     const auto lc = lowCoefficients, hc = highCoefficients;
     auto low0 = lowSections[0], low1 = lowSections[1], high0 = highSections[0], high1 = highSections[1];

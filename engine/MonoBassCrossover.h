@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/CrossoverKernel.h"
 #include "engine/FadeRamp.h"
 #include "engine/Lanes.h"
 
@@ -144,6 +145,7 @@ private:
     SingleSection single[2];
     DoubleCoefficients lowCoefficients {}, highCoefficients {}, fromLow {}, fromHigh {};
     DoubleSection lowSections[2], highSections[2];
+    bool fourLaneKernel = CrossoverKernel::hasFourLanes(); // the settled double run with AVX2
 };
 
 } // namespace Tavi

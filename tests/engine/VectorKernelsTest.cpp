@@ -1,5 +1,7 @@
 // The kernels chosen at run time against the baseline that runs everywhere.
 
+#include "engine/Biquad.h"
+#include "engine/CrossoverKernel.h"
 #include "engine/DriftSines.h"
 #include "engine/EarRenderer.h"
 #include "engine/SourcePlacement.h"
@@ -91,6 +93,63 @@ TEST (VectorKernels, EightLanePlacementEqualsFourLanes)
 // The eight-lane ears do the four-lane operations lane by lane: the same ear signals, filter
 // states and line contents, bit for bit, across runs of odd and even lengths, with delays
 // below, inside and beyond the lines' range.
+// The four-lane crossover does each lane's section arithmetic (the double sections'), so its
+// outputs and states equal the sections run lane by lane, bit for bit.
+TEST (VectorKernels, FourLaneCrossoverEqualsTheSectionsLaneByLane)
+{
+    if (! CrossoverKernel::hasFourLanes())
+        GTEST_SKIP() << "this processor has no AVX2: the four-lane crossover is not run";
+
+    const auto lp = BiquadDesign::butterworthLowPass (40.0, 192000.0), hp = BiquadDesign::butterworthHighPass (40.0, 192000.0);
+    CrossoverKernel::DoubleRun run {};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const auto& d = lane < 2 ? lp : hp;
+        run.b0[lane] = d.b0, run.b1[lane] = d.b1, run.b2[lane] = d.b2, run.a1[lane] = d.a1, run.a2[lane] = d.a2;
+    }
+    double s1[2][4] {}, s2[2][4] {};
+
+    juce::Random random (3);
+    constexpr int length = 64;
+    float inL[length], inR[length], low[length], highL[length], highR[length];
+    for (const int numSamples : { 64, 1, 37, 64, 2, 63 })
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            inL[n] = random.nextFloat() * 2.0f - 1.0f;
+            inR[n] = random.nextFloat() * 2.0f - 1.0f;
+        }
+        run.inL = inL, run.inR = inR, run.low = low, run.highL = highL, run.highR = highR;
+        CrossoverKernel::fourLanes (run, numSamples);
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            double out[4];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                double x = lane % 2 == 0 ? inL[n] : inR[n];
+                for (int i = 0; i < 2; ++i)
+                {
+                    const double y = run.b0[lane] * x + s1[i][lane];
+                    s1[i][lane] = (run.b1[lane] * x - run.a1[lane] * y) + s2[i][lane];
+                    s2[i][lane] = run.b2[lane] * x - run.a2[lane] * y;
+                    x = y;
+                }
+                out[lane] = x;
+            }
+            ASSERT_EQ (low[n], static_cast<float> ((out[0] + out[1]) * 0.5)) << n;
+            ASSERT_EQ (highL[n], static_cast<float> (out[2])) << n;
+            ASSERT_EQ (highR[n], static_cast<float> (out[3])) << n;
+        }
+        for (int i = 0; i < 2; ++i)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                ASSERT_EQ (run.s1[i][lane], s1[i][lane]);
+                ASSERT_EQ (run.s2[i][lane], s2[i][lane]);
+            }
+    }
+}
+
 TEST (VectorKernels, EightLaneEarsEqualFourLanes)
 {
     if (! EarKernel::hasEightLanes())
