@@ -23,6 +23,25 @@ struct DoubleRun
 // processor has AVX2.
 void fourLanes (DoubleRun& run, int numSamples) noexcept;
 
+// The settled single-precision run: the lanes as in DoubleRun, the two sections sharing one
+// design.
+struct SingleRun
+{
+    const float* inL;
+    const float* inR;
+    float* low;
+    float* highL;
+    float* highR;
+
+    float b0[4], b1[4], b2[4], a1[4], a2[4];
+    float s1[2][4], s2[2][4]; // the sections' states, updated by the run
+};
+
+// numSamples (at least 1) samples of the settled single-precision run with AVX2: the second
+// section of each sample in the upper four lanes beside the first section of the next one in
+// the lower four, the same operations lane by lane.
+void eightLanes (SingleRun& run, int numSamples) noexcept;
+
 bool hasFourLanes() noexcept;
 
 } // namespace Tavi::CrossoverKernel

@@ -193,6 +193,22 @@ void MonoBassCrossover::design (float cutoffHz, bool moving) noexcept
 // other, the four outputs turned into four samples of each chain. Returns how many samples it did.
 int MonoBassCrossover::runSettledSingle (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
 {
+    if (fourLaneKernel && numSamples > 0)
+    {
+        CrossoverKernel::SingleRun run { inL, inR, low, highL, highR, {}, {}, {}, {}, {}, {}, {} };
+        const auto& k = singleCoefficients;
+        k.b0.store (run.b0), k.b1.store (run.b1), k.b2.store (run.b2), k.a1.store (run.a1), k.a2.store (run.a2);
+        for (int i = 0; i < 2; ++i)
+        {
+            single[i].s1.store (run.s1[i]);
+            single[i].s2.store (run.s2[i]);
+        }
+        CrossoverKernel::eightLanes (run, numSamples);
+        for (int i = 0; i < 2; ++i)
+            single[i] = { Float4::load (run.s1[i]), Float4::load (run.s2[i]) };
+        return numSamples;
+    }
+
 #if TAVI_LANES_SSE2
     const auto c = singleCoefficients;
     auto first = single[0], second = single[1];

@@ -93,21 +93,20 @@ TEST (VectorKernels, EightLanePlacementEqualsFourLanes)
 // The eight-lane ears do the four-lane operations lane by lane: the same ear signals, filter
 // states and line contents, bit for bit, across runs of odd and even lengths, with delays
 // below, inside and beyond the lines' range.
-// The four-lane crossover does each lane's section arithmetic (the double sections'), so its
-// outputs and states equal the sections run lane by lane, bit for bit.
-TEST (VectorKernels, FourLaneCrossoverEqualsTheSectionsLaneByLane)
+// A crossover kernel does each lane's section arithmetic (MonoBassCrossover's sections), so
+// its outputs and states equal the sections run lane by lane, bit for bit.
+template <typename Value, typename Run>
+void checkCrossoverKernel (void (*kernel) (Run&, int) noexcept)
 {
-    if (! CrossoverKernel::hasFourLanes())
-        GTEST_SKIP() << "this processor has no AVX2: the four-lane crossover is not run";
-
     const auto lp = BiquadDesign::butterworthLowPass (40.0, 192000.0), hp = BiquadDesign::butterworthHighPass (40.0, 192000.0);
-    CrossoverKernel::DoubleRun run {};
+    Run run {};
     for (int lane = 0; lane < 4; ++lane)
     {
         const auto& d = lane < 2 ? lp : hp;
-        run.b0[lane] = d.b0, run.b1[lane] = d.b1, run.b2[lane] = d.b2, run.a1[lane] = d.a1, run.a2[lane] = d.a2;
+        run.b0[lane] = (Value) d.b0, run.b1[lane] = (Value) d.b1, run.b2[lane] = (Value) d.b2;
+        run.a1[lane] = (Value) d.a1, run.a2[lane] = (Value) d.a2;
     }
-    double s1[2][4] {}, s2[2][4] {};
+    Value s1[2][4] {}, s2[2][4] {};
 
     juce::Random random (3);
     constexpr int length = 64;
@@ -120,24 +119,24 @@ TEST (VectorKernels, FourLaneCrossoverEqualsTheSectionsLaneByLane)
             inR[n] = random.nextFloat() * 2.0f - 1.0f;
         }
         run.inL = inL, run.inR = inR, run.low = low, run.highL = highL, run.highR = highR;
-        CrossoverKernel::fourLanes (run, numSamples);
+        kernel (run, numSamples);
 
         for (int n = 0; n < numSamples; ++n)
         {
-            double out[4];
+            Value out[4];
             for (int lane = 0; lane < 4; ++lane)
             {
-                double x = lane % 2 == 0 ? inL[n] : inR[n];
+                Value x = lane % 2 == 0 ? inL[n] : inR[n];
                 for (int i = 0; i < 2; ++i)
                 {
-                    const double y = run.b0[lane] * x + s1[i][lane];
+                    const Value y = run.b0[lane] * x + s1[i][lane];
                     s1[i][lane] = (run.b1[lane] * x - run.a1[lane] * y) + s2[i][lane];
                     s2[i][lane] = run.b2[lane] * x - run.a2[lane] * y;
                     x = y;
                 }
                 out[lane] = x;
             }
-            ASSERT_EQ (low[n], static_cast<float> ((out[0] + out[1]) * 0.5)) << n;
+            ASSERT_EQ (low[n], static_cast<float> ((out[0] + out[1]) * Value (0.5))) << n;
             ASSERT_EQ (highL[n], static_cast<float> (out[2])) << n;
             ASSERT_EQ (highR[n], static_cast<float> (out[3])) << n;
         }
@@ -147,6 +146,20 @@ TEST (VectorKernels, FourLaneCrossoverEqualsTheSectionsLaneByLane)
                 ASSERT_EQ (run.s1[i][lane], s1[i][lane]);
                 ASSERT_EQ (run.s2[i][lane], s2[i][lane]);
             }
+    }
+}
+
+TEST (VectorKernels, CrossoverKernelsEqualTheSectionsLaneByLane)
+{
+    if (! CrossoverKernel::hasFourLanes())
+        GTEST_SKIP() << "this processor has no AVX2: the crossover kernels are not run";
+    {
+        SCOPED_TRACE ("double precision, four lanes");
+        checkCrossoverKernel<double> (CrossoverKernel::fourLanes);
+    }
+    {
+        SCOPED_TRACE ("single precision, eight lanes");
+        checkCrossoverKernel<float> (CrossoverKernel::eightLanes);
     }
 }
 
