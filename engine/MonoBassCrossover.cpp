@@ -189,11 +189,12 @@ void MonoBassCrossover::design (float cutoffHz, bool moving) noexcept
     designedCutoff = cutoffHz;
 }
 
-// Four samples at a time: their (L, R, L, R) inputs through the two sections one after the
-// other, the four outputs turned into four samples of each chain. Returns how many samples it did.
+// With AVX2 the whole run by CrossoverKernel::eightLanes; else four samples at a time: their
+// (L, R, L, R) inputs through the two sections one after the other, the four outputs turned into
+// four samples of each chain. Returns how many samples it did.
 int MonoBassCrossover::runSettledSingle (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
 {
-    if (fourLaneKernel && numSamples > 0)
+    if (avx2Kernels && numSamples > 0)
     {
         CrossoverKernel::SingleRun run { inL, inR, low, highL, highR, {}, {}, {}, {}, {}, {}, {} };
         const auto& k = singleCoefficients;
@@ -236,11 +237,12 @@ int MonoBassCrossover::runSettledSingle (const float* inL, const float* inR, int
 #endif
 }
 
-// Two samples at a time in double precision: each one's (L, R) through the low-pass and the
-// high-pass sections, then the two samples' outputs side by side. Returns how many samples it did.
+// With AVX2 the whole run by CrossoverKernel::fourLanes; else two samples at a time in double
+// precision: each one's (L, R) through the low-pass and the high-pass sections, then the two
+// samples' outputs side by side. Returns how many samples it did.
 int MonoBassCrossover::runSettledDouble (const float* inL, const float* inR, int numSamples, float* low, float* highL, float* highR) noexcept
 {
-    if (fourLaneKernel)
+    if (avx2Kernels)
     {
         // The low-pass lanes, then the high-pass lanes, in one vector.
         CrossoverKernel::DoubleRun run { inL, inR, low, highL, highR, {}, {}, {}, {}, {}, {}, {} };

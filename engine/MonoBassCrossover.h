@@ -145,7 +145,7 @@ private:
     SingleSection single[2];
     DoubleCoefficients lowCoefficients {}, highCoefficients {}, fromLow {}, fromHigh {};
     DoubleSection lowSections[2], highSections[2];
-    bool fourLaneKernel = CrossoverKernel::hasFourLanes(); // the settled runs with AVX2
+    bool avx2Kernels = CrossoverKernel::hasFourLanes(); // the settled runs by CrossoverKernel
 };
 
 } // namespace Tavi

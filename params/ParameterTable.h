@@ -234,24 +234,13 @@ inline constexpr auto allParameterIds = Detail::idsWhere<parameterTable.size()> 
 inline constexpr auto listenedParameterIds =
     Detail::idsWhere<Detail::rowCount (Detail::inPresets)> (Detail::inPresets);
 
-namespace Detail
-{
-    // The row each knob moves, free ([0]) and synced ([1]), looked up once at compile time.
-    constexpr auto knobRows = [] {
-        std::array<std::array<std::size_t, 2>, numKnobSlots> rows {}; // row 0 is unreachable: checked below
-        for (std::size_t row = 0; row < parameterTable.size(); ++row)
-            for (int sync = 0; sync < 2; ++sync)
-                if (const auto& p = parameterTable[row]; p.knob.has_value() && p.knob->appliesTo (sync == 1))
-                    rows[(std::size_t) p.knob->slot][(std::size_t) sync] = row;
-        return rows;
-    }();
-}
-
 // The parameter a knob moves, given the state of sync.
 constexpr const ParameterRow& knobParameter (KnobSlot slot, bool sync) noexcept
 {
-    const auto s = static_cast<std::size_t> (slot);
-    return parameterTable[s < Detail::knobRows.size() ? Detail::knobRows[s][sync ? 1 : 0] : 0];
+    for (const auto& p : parameterTable)
+        if (p.knob.has_value() && p.knob->slot == slot && p.knob->appliesTo (sync))
+            return p;
+    return parameterTable.front(); // unreachable: checked below
 }
 
 namespace Detail
