@@ -112,23 +112,8 @@ void ReflectionNetwork::processRun (const float* sendL, const float* sendR, cons
     }
     damp.store (dampStates.data());
 
-    // The Hadamard mix, the feedback with the sends written into the places just read, and
-    // the outputs: four samples at a time within a stretch, the arithmetic of process().
-    const auto mixSample = [&] (auto d0, auto d1, auto d2, auto d3, auto a, auto sL, auto sR, auto fill)
-    {
-        const auto half = fill (0.5f);
-        const auto h1 = (((d0 + d1) + d2) + d3) * half;
-        const auto h2 = (((d0 - d1) + d2) - d3) * half;
-        const auto h3 = (((d0 + d1) - d2) - d3) * half;
-        const auto h4 = (((d0 - d1) - d2) + d3) * half;
-        const auto g = a * fill (0.34f) + fill (0.24f);
-        const auto w0 = g * h1 + sL;
-        const auto w1 = g * h2 + sR;
-        const auto w2 = (g * h3 + fill (0.7f) * sL) - fill (0.3f) * sR;
-        const auto w3 = (g * h4 + fill (0.7f) * sR) - fill (0.3f) * sL;
-        struct Result { decltype (w0) w[numLines]; decltype (h1) left, right; };
-        return Result { { w0, w1, w2, w3 }, (h1 + h3) * fill (outputGain), (h2 + h4) * fill (outputGain) };
-    };
+    // The mix, its feedback written into the places just read: four samples at a time within
+    // a stretch, the arithmetic of process().
     const auto fill4 = [] (float x) { return Float4::fill (x); };
     const auto fill1 = [] (float x) { return x; };
     for (int n = 0; n < numSamples;)
@@ -137,8 +122,8 @@ void ReflectionNetwork::processRun (const float* sendL, const float* sendR, cons
         const int end = stretchAt (n, line);
         for (; n + 4 <= end; n += 4)
         {
-            const auto r = mixSample (Float4::load (d[0] + n), Float4::load (d[1] + n), Float4::load (d[2] + n), Float4::load (d[3] + n),
-                                      Float4::load (air + n), Float4::load (sendL + n), Float4::load (sendR + n), fill4);
+            const auto r = mix (Float4::load (d[0] + n), Float4::load (d[1] + n), Float4::load (d[2] + n), Float4::load (d[3] + n),
+                                Float4::load (air + n), Float4::load (sendL + n), Float4::load (sendR + n), fill4);
             for (std::size_t i = 0; i < numLines; ++i)
                 r.w[i].store (line[i] + n);
             r.left.store (outL + n);
@@ -146,7 +131,7 @@ void ReflectionNetwork::processRun (const float* sendL, const float* sendR, cons
         }
         for (; n < end; ++n)
         {
-            const auto r = mixSample (d[0][n], d[1][n], d[2][n], d[3][n], air[n], sendL[n], sendR[n], fill1);
+            const auto r = mix (d[0][n], d[1][n], d[2][n], d[3][n], air[n], sendL[n], sendR[n], fill1);
             for (std::size_t i = 0; i < numLines; ++i)
                 line[i][n] = r.w[i];
             outL[n] = r.left;

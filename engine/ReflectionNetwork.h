@@ -52,22 +52,14 @@ public:
             d[i] = dampStates[i];
         }
 
-        const float h1 = (d[0] + d[1] + d[2] + d[3]) * 0.5f;
-        const float h2 = (d[0] - d[1] + d[2] - d[3]) * 0.5f;
-        const float h3 = (d[0] + d[1] - d[2] - d[3]) * 0.5f;
-        const float h4 = (d[0] - d[1] - d[2] + d[3]) * 0.5f;
-
-        const float g = air * 0.34f + 0.24f;
-        lines[0][static_cast<std::size_t> (indices[0])] = g * h1 + sendL;
-        lines[1][static_cast<std::size_t> (indices[1])] = g * h2 + sendR;
-        lines[2][static_cast<std::size_t> (indices[2])] = g * h3 + 0.7f * sendL - 0.3f * sendR;
-        lines[3][static_cast<std::size_t> (indices[3])] = g * h4 + 0.7f * sendR - 0.3f * sendL;
-
+        const auto m = mix (d[0], d[1], d[2], d[3], air, sendL, sendR, [] (float x) { return x; });
         for (std::size_t i = 0; i < numLines; ++i)
+        {
+            lines[i][static_cast<std::size_t> (indices[i])] = m.w[i];
             if (++indices[i] == lengths[i])
                 indices[i] = 0;
-
-        return { (h1 + h3) * outputGain, (h2 + h4) * outputGain };
+        }
+        return { m.left, m.right };
     }
 
     // numSamples samples of the network at once, with per-sample sends and air amounts;
@@ -78,6 +70,29 @@ public:
                      float* outL, float* outR) noexcept;
 
 private:
+    template <typename V>
+    struct Mix
+    {
+        V w[numLines]; // into the lines
+        V left, right;
+    };
+
+    // The Hadamard mix of the damped reads, the feedback with the sends and the outputs, for one
+    // sample (V float) or four (V a Float4; fill makes a V of a constant).
+    template <typename V, typename Fill>
+    static Mix<V> mix (V d0, V d1, V d2, V d3, V air, V sendL, V sendR, Fill fill) noexcept
+    {
+        const V half = fill (0.5f);
+        const V h1 = (((d0 + d1) + d2) + d3) * half;
+        const V h2 = (((d0 - d1) + d2) - d3) * half;
+        const V h3 = (((d0 + d1) - d2) - d3) * half;
+        const V h4 = (((d0 - d1) - d2) + d3) * half;
+        const V g = air * fill (0.34f) + fill (0.24f);
+        return { { g * h1 + sendL, g * h2 + sendR, (g * h3 + fill (0.7f) * sendL) - fill (0.3f) * sendR,
+                   (g * h4 + fill (0.7f) * sendR) - fill (0.3f) * sendL },
+                 (h1 + h3) * fill (outputGain), (h2 + h4) * fill (outputGain) };
+    }
+
     std::array<std::vector<float>, numLines> lines;
     FadeRamp output;
     std::array<int, numLines> lengths {}, indices {};
