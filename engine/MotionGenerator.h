@@ -86,9 +86,17 @@ private:
         constexpr auto scales = Trajectories::driftAngleScales;
         const auto scales01 = Double2::of (scales[0], scales[1]), scales23 = Double2::of (scales[2], scales[3]);
 
+        // The running state in locals: the stores into the arrays could alias the members,
+        // which would put every chain through memory.
+        auto f = follower;
+        auto r = rotor;
+        auto step = stepCurrent;
+        double ph = phase;
+        const double increment = phaseIncrement;
+
         for (int n = 0; n < numSamples; ++n)
         {
-            push[n] = reacting ? follower.process (inL[n], inR[n], reactOn) : follower.followEnvelopes (inL[n], inR[n]);
+            push[n] = reacting ? f.process (inL[n], inR[n], reactOn) : f.followEnvelopes (inL[n], inR[n]);
 
             // The wraps (once in many minutes) off the phases' chains.
             p01 = p01 + step01;
@@ -103,22 +111,26 @@ private:
                 (Double2::firstOfEach (p01, p2) * scales23).store (driftAngles + 4 * n + 2);
             }
 
-            phase += phaseIncrement;
-            while (phase >= 1.0) phase -= 1.0;
-            while (phase < 0.0) phase += 1.0;
+            ph += increment;
+            while (ph >= 1.0) ph -= 1.0;
+            while (ph < 0.0) ph += 1.0;
 
             if constexpr (m == MotionMode::pendulum)
             {
-                rotor.advance (juce::MathConstants<double>::twoPi * phase);
-                pendulumSines[n] = rotor.sine();
+                r.advance (juce::MathConstants<double>::twoPi * ph);
+                pendulumSines[n] = r.sine();
             }
             else if constexpr (m != MotionMode::drift && m != MotionMode::manual)
             {
-                const auto p = trajectoryPoint<m>();
+                const auto p = trajectoryPoint<m> (r, step, ph);
                 x[n] = p.x;
                 y[n] = p.y;
             }
         }
+        follower = f;
+        rotor = r;
+        stepCurrent = step;
+        phase = ph;
         driftPhases[0] = p01.first();
         driftPhases[1] = p01.second();
         driftPhases[2] = p2.first();
@@ -197,24 +209,23 @@ private:
         }
     }
 
-    // The point of the path at the current phases, at radius 1.
+    // The point of the path at phase ph, at radius 1: the rotor turned on, or STEP's glide
+    // from `current` one sample on.
     template <MotionMode m>
-    FieldPosition trajectoryPoint() noexcept
+    FieldPosition trajectoryPoint (SineCosineRotor& r, FieldPosition& current, double ph) noexcept
     {
         using namespace Trajectories;
         constexpr auto twoPi = juce::MathConstants<double>::twoPi;
 
-        if constexpr (m == MotionMode::orbit || m == MotionMode::figureEight || m == MotionMode::pendulum)
-            rotor.advance (twoPi * phase);
+        if constexpr (m == MotionMode::orbit || m == MotionMode::figureEight)
+            r.advance (twoPi * ph);
 
         if constexpr (m == MotionMode::orbit)
-            return orbit (rotor.sine(), rotor.cosine());
+            return orbit (r.sine(), r.cosine());
         else if constexpr (m == MotionMode::figureEight)
-            return figureEight (rotor.sine(), rotor.cosine());
-        else if constexpr (m == MotionMode::pendulum)
-            return pendulum (rotor.sine());
+            return figureEight (r.sine(), r.cosine());
         else
-            return nextStepPoint();
+            return nextStepPoint (current, ph);
     }
 
     // From where the source was to the path: the offset between them, fading out smoothly.
@@ -240,17 +251,17 @@ private:
         onPath = true;
     }
 
-    FieldPosition nextStepPoint() noexcept
+    FieldPosition nextStepPoint (FieldPosition& current, double ph) noexcept
     {
-        const int i = juce::jlimit (0, 7, static_cast<int> (phase * 8.0));
+        const int i = juce::jlimit (0, 7, static_cast<int> (ph * 8.0));
         if (i != lastStepIndex)
         {
             lastStepIndex = i;
             stepTargetPoint = Trajectories::stepTarget (i, direction);
         }
-        stepCurrent.x += (stepTargetPoint.x - stepCurrent.x) * kG;
-        stepCurrent.y += (stepTargetPoint.y - stepCurrent.y) * kG;
-        return stepCurrent;
+        current.x += (stepTargetPoint.x - current.x) * kG;
+        current.y += (stepTargetPoint.y - current.y) * kG;
+        return current;
     }
 
     double sampleRate = 48000.0;
