@@ -81,10 +81,11 @@ private:
 
     static void fill (Control& control, float* values, int numSamples) noexcept
     {
-        auto& smoother = control.smoother;
+        auto smoother = control.smoother; // a local: the stores into values could alias the member
         int n = 0;
         for (; n < numSamples && smoother.isSmoothing(); ++n)
             values[n] = smoother.getNextValue();
+        control.smoother = smoother;
 
         const float target = smoother.getTargetValue();
         const bool held = n == 0 && control.filledCount >= numSamples
