@@ -50,20 +50,47 @@ public:
 
     // The read delays of a run of samples (interaural and distance ramps) into delays[n], one
     // lane per ear: a pass of its own, so the per-sample reads keep their values in registers.
+    // The ramps' copies in a DelayRamps, a local of the caller: run (start, count) ramps the
+    // samples start ... start + count - 1 in turn, and finishDelays takes the ramps back.
+    template <int numEars>
+    struct DelayRamps
+    {
+        LinearRamps4 itd, distance;
+        const PlacementBlock* placement;
+        float (*delays)[4];
+
+        void operator() (int start, int count) noexcept
+        {
+            using Lanes::Float4;
+            static_assert (numEars == 2 || numEars == maxEars);
+            for (int n = start; n < start + count; ++n)
+            {
+                const auto itdDelay = itd.template next<numEars> (Float4::load (placement->itd[n]));
+                const auto distanceDelay = distance.template next<numEars> (Float4::fill (placement->distance[n]));
+                ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay).store (delays[n]);
+            }
+        }
+    };
+
+    template <int numEars>
+    DelayRamps<numEars> startDelays (const PlacementBlock& placement, float (*delays)[4]) const noexcept
+    {
+        return { itdRamps, distanceRamps, &placement, delays };
+    }
+
+    template <int numEars>
+    void finishDelays (const DelayRamps<numEars>& ramps) noexcept
+    {
+        itdRamps = ramps.itd;
+        distanceRamps = ramps.distance;
+    }
+
     template <int numEars>
     void rampDelays (const PlacementBlock& placement, int numSamples, float (*delays)[4]) noexcept
     {
-        using Lanes::Float4;
-        static_assert (numEars == 2 || numEars == maxEars);
-        auto itd = itdRamps, distance = distanceRamps; // locals stay in registers across the stores
-        for (int n = 0; n < numSamples; ++n)
-        {
-            const auto itdDelay = itd.next<numEars> (Float4::load (placement.itd[n]));
-            const auto distanceDelay = distance.next<numEars> (Float4::fill (placement.distance[n]));
-            ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay).store (delays[n]);
-        }
-        itdRamps = itd;
-        distanceRamps = distance;
+        auto ramps = startDelays<numEars> (placement, delays);
+        ramps (0, numSamples);
+        finishDelays (ramps);
     }
 
     // One sample of source A (ears 0, 1) and, when numEars is 4, source B (ears 2, 3), from

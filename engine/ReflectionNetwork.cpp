@@ -28,11 +28,7 @@ void ReflectionNetwork::prepare (double sampleRate)
 void ReflectionNetwork::render (const float* sendL, const float* sendR, const float* air, int numSamples,
                                 float* outL, float* outR) noexcept
 {
-    int above = 0;
-    for (int n = 0; n < numSamples; ++n)
-        above += air[n] > airThreshold ? 1 : 0;
-
-    if (above == numSamples && output.isAtOne())
+    if (takesRun (air, numSamples))
     {
         processRun (sendL, sendR, air, numSamples, outL, outR);
         return;
@@ -56,61 +52,26 @@ void ReflectionNetwork::render (const float* sendL, const float* sendR, const fl
     }
 }
 
+bool ReflectionNetwork::takesRun (const float* air, int numSamples) const noexcept
+{
+    int above = 0;
+    for (int n = 0; n < numSamples; ++n)
+        above += air[n] > airThreshold ? 1 : 0;
+    return above == numSamples && output.isAtOne();
+}
+
 void ReflectionNetwork::processRun (const float* sendL, const float* sendR, const float* air, int numSamples,
                                     float* outL, float* outR) noexcept
 {
+    dampRun (numSamples, [] (int, int) noexcept {});
+    mixRun (sendL, sendR, air, numSamples, outL, outR);
+}
+
+void ReflectionNetwork::mixRun (const float* sendL, const float* sendR, const float* air, int numSamples,
+                                float* outL, float* outR) noexcept
+{
     using Lanes::Float4;
-
-    // The places of samples n ... end - 1 of a stretch in which no line wraps: place[i][n] is
-    // line i's place of sample n.
-    const auto stretchAt = [this, numSamples] (int n, float* (&place)[numLines]) noexcept
-    {
-        int end = numSamples;
-        for (std::size_t i = 0; i < numLines; ++i)
-        {
-            int at = indices[i] + n;
-            if (at >= lengths[i])
-                at -= lengths[i];
-            place[i] = lines[i].data() + (at - n);
-            end = std::min (end, n + lengths[i] - at);
-        }
-        return end;
-    };
-
-    // The damped reads, the four lines' chains side by side in four lanes: four samples of
-    // each line loaded at once and turned into four samples of the four lanes.
-    alignas (16) float d[numLines][maxRun];
-    const Float4 k = Float4::fill (damping);
-    Float4 damp = Float4::load (dampStates.data());
-    for (int n = 0; n < numSamples;)
-    {
-        float* line[numLines];
-        const int end = stretchAt (n, line);
-        for (; n + 4 <= end; n += 4)
-        {
-            Float4 x0 = Float4::load (line[0] + n), x1 = Float4::load (line[1] + n);
-            Float4 x2 = Float4::load (line[2] + n), x3 = Float4::load (line[3] + n);
-            Float4::transpose (x0, x1, x2, x3);
-            Float4 y0 = damp = damp + (x0 - damp) * k;
-            Float4 y1 = damp = damp + (x1 - damp) * k;
-            Float4 y2 = damp = damp + (x2 - damp) * k;
-            Float4 y3 = damp = damp + (x3 - damp) * k;
-            Float4::transpose (y0, y1, y2, y3);
-            y0.store (d[0] + n);
-            y1.store (d[1] + n);
-            y2.store (d[2] + n);
-            y3.store (d[3] + n);
-        }
-        for (; n < end; ++n)
-        {
-            damp = damp + (Float4::of (line[0][n], line[1][n], line[2][n], line[3][n]) - damp) * k;
-            alignas (16) float y[numLines];
-            damp.store (y);
-            for (std::size_t i = 0; i < numLines; ++i)
-                d[i][n] = y[i];
-        }
-    }
-    damp.store (dampStates.data());
+    const auto& d = damped;
 
     // The mix, its feedback written into the places just read: four samples at a time within
     // a stretch, the arithmetic of process().
@@ -119,7 +80,7 @@ void ReflectionNetwork::processRun (const float* sendL, const float* sendR, cons
     for (int n = 0; n < numSamples;)
     {
         float* line[numLines];
-        const int end = stretchAt (n, line);
+        const int end = stretchAt (n, numSamples, line);
         for (; n + 4 <= end; n += 4)
         {
             const auto r = mix (Float4::load (d[0] + n), Float4::load (d[1] + n), Float4::load (d[2] + n), Float4::load (d[3] + n),

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/FadeRamp.h"
+#include "engine/Lanes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -69,6 +71,18 @@ public:
     void processRun (const float* sendL, const float* sendR, const float* air, int numSamples,
                      float* outL, float* outR) noexcept;
 
+    // Whether render() of these air amounts takes the run (the air above its threshold
+    // throughout, the output at full level).
+    bool takesRun (const float* air, int numSamples) const noexcept;
+
+    // processRun in two halves: the damped reads of the lines (they read only what earlier
+    // runs wrote), calling alongside (start, count) after each stretch of samples it has read,
+    // so that another serial pass runs in step with its chains; then the mix. alongside is
+    // taken and given back by value, a local whose state stays in registers across the stores.
+    template <typename Alongside>
+    Alongside dampRun (int numSamples, Alongside alongside) noexcept;
+    void mixRun (const float* sendL, const float* sendR, const float* air, int numSamples, float* outL, float* outR) noexcept;
+
 private:
     template <typename V>
     struct Mix
@@ -93,10 +107,71 @@ private:
                  (h1 + h3) * fill (outputGain), (h2 + h4) * fill (outputGain) };
     }
 
+    // The places of samples n ... end - 1 of a stretch in which no line wraps: place[i][n] is
+    // line i's place of sample n; returns end.
+    int stretchAt (int n, int numSamples, float* (&place)[numLines]) noexcept
+    {
+        int end = numSamples;
+        for (std::size_t i = 0; i < numLines; ++i)
+        {
+            int at = indices[i] + n;
+            if (at >= lengths[i])
+                at -= lengths[i];
+            place[i] = lines[i].data() + (at - n);
+            end = std::min (end, n + lengths[i] - at);
+        }
+        return end;
+    }
+
     std::array<std::vector<float>, numLines> lines;
     FadeRamp output;
     std::array<int, numLines> lengths {}, indices {};
     std::array<float, numLines> dampStates {};
+    alignas (16) float damped[numLines][maxRun] {};
 };
+
+template <typename Alongside>
+Alongside ReflectionNetwork::dampRun (int numSamples, Alongside alongside) noexcept
+{
+    using Lanes::Float4;
+
+    // The four lines' chains side by side in four lanes: four samples of each line loaded at
+    // once and turned into four samples of the four lanes.
+    const Float4 k = Float4::fill (damping);
+    Float4 damp = Float4::load (dampStates.data());
+    auto& d = damped;
+    for (int n = 0; n < numSamples;)
+    {
+        float* line[numLines];
+        const int end = stretchAt (n, numSamples, line);
+        for (; n + 4 <= end; n += 4)
+        {
+            Float4 x0 = Float4::load (line[0] + n), x1 = Float4::load (line[1] + n);
+            Float4 x2 = Float4::load (line[2] + n), x3 = Float4::load (line[3] + n);
+            Float4::transpose (x0, x1, x2, x3);
+            Float4 y0 = damp = damp + (x0 - damp) * k;
+            Float4 y1 = damp = damp + (x1 - damp) * k;
+            Float4 y2 = damp = damp + (x2 - damp) * k;
+            Float4 y3 = damp = damp + (x3 - damp) * k;
+            Float4::transpose (y0, y1, y2, y3);
+            y0.store (d[0] + n);
+            y1.store (d[1] + n);
+            y2.store (d[2] + n);
+            y3.store (d[3] + n);
+            alongside (n, 4);
+        }
+        for (; n < end; ++n)
+        {
+            damp = damp + (Float4::of (line[0][n], line[1][n], line[2][n], line[3][n]) - damp) * k;
+            alignas (16) float y[numLines];
+            damp.store (y);
+            for (std::size_t i = 0; i < numLines; ++i)
+                d[i][n] = y[i];
+            alongside (n, 1);
+        }
+    }
+    damp.store (dampStates.data());
+    return alongside;
+}
 
 } // namespace Tavi

@@ -184,16 +184,27 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
             ears.restartSourceB (chunk.placement);
         mirror.fill (chunk.mirrorSine, numSamples);
     }
+    // The reflections' damped reads depend on nothing of this chunk: when they run as a
+    // whole, they run in step with the delay ramps (two serial passes, each waiting on its
+    // own chains, overlap in one loop).
+    const bool reflectionsRun = reflections.takesRun (c.air, numSamples);
     if (models.classic)
     {
         if (classicDelaysIdle)
             ears.jumpDelays (chunk.placement);
         classicDelaysIdle = false;
-        ears.rampDelays<withSourceB ? 4 : 2> (chunk.placement, numSamples, chunk.delays);
+        auto ramps = ears.startDelays<withSourceB ? 4 : 2> (chunk.placement, chunk.delays);
+        if (reflectionsRun)
+            ramps = reflections.dampRun (numSamples, ramps);
+        else
+            ramps (0, numSamples);
+        ears.finishDelays (ramps);
     }
     else
     {
         classicDelaysIdle = true;
+        if (reflectionsRun)
+            reflections.dampRun (numSamples, [] (int, int) noexcept {});
     }
 
     // What source A's two lines carry: the input's mid and side in single mode, its left side
@@ -323,7 +334,10 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
     }
 
     // Distance air.
-    reflections.render (chunk.sendL, chunk.sendR, c.air, numSamples, chunk.rL, chunk.rR);
+    if (reflectionsRun)
+        reflections.mixRun (chunk.sendL, chunk.sendR, c.air, numSamples, chunk.rL, chunk.rR);
+    else
+        reflections.render (chunk.sendL, chunk.sendR, c.air, numSamples, chunk.rL, chunk.rR);
 
     // Limit, mix, bypass: four samples at a time while the wet signal stays below the limiter's
     // knee (the same arithmetic as the scalar form), one at a time otherwise.

@@ -34,7 +34,22 @@ TEST (ReflectionNetwork, RunsEqualSampleAfterSample)
         for (int start = 0; start < total;)
         {
             const int n = std::min (total - start, 1 + random.nextInt (ReflectionNetwork::maxRun));
-            runs.processRun (&sendL[(size_t) start], &sendR[(size_t) start], &air[(size_t) start], n, outL, outR);
+            if (random.nextBool())
+            {
+                runs.processRun (&sendL[(size_t) start], &sendR[(size_t) start], &air[(size_t) start], n, outL, outR);
+            }
+            else
+            {
+                // In two halves, with a pass in step: it sees every sample of the run once, in order.
+                int seen = 0;
+                runs.dampRun (n, [&] (int from, int count) {
+                    ASSERT_EQ (from, seen);
+                    ASSERT_GT (count, 0);
+                    seen += count;
+                });
+                ASSERT_EQ (seen, n);
+                runs.mixRun (&sendL[(size_t) start], &sendR[(size_t) start], &air[(size_t) start], n, outL, outR);
+            }
             for (int i = 0; i < n; ++i)
             {
                 const auto one = single.process (sendL[(size_t) (start + i)], sendR[(size_t) (start + i)], air[(size_t) (start + i)]);
