@@ -11,11 +11,16 @@ namespace Tavi
 class SineCosineRotor
 {
 public:
-    // Starts at `angle`; each advance() adds `stepAngle`.
+    // Starts at `angle`; each advance() adds `stepAngle` (whose sine and cosine are kept
+    // while it stays the same from one start to the next).
     void start (double angle, double stepAngle) noexcept
     {
-        stepSine = std::sin (stepAngle);
-        stepCosine = std::cos (stepAngle);
+        if (stepAngle != lastStepAngle)
+        {
+            lastStepAngle = stepAngle;
+            stepSine = std::sin (stepAngle);
+            stepCosine = std::cos (stepAngle);
+        }
         seed (angle);
     }
 
@@ -46,7 +51,7 @@ private:
         stepsUntilSeed = seedInterval;
     }
 
-    double stepSine = 0.0, stepCosine = 1.0;
+    double lastStepAngle = 0.0, stepSine = 0.0, stepCosine = 1.0; // sin 0 and cos 0
     double sineValue = 0.0, cosineValue = 1.0;
     int stepsUntilSeed = seedInterval;
 };
