@@ -81,13 +81,16 @@ private:
 
     static void fill (Control& control, float* values, int numSamples) noexcept
     {
-        auto smoother = control.smoother; // a local: the stores into values could alias the member
         int n = 0;
-        for (; n < numSamples && smoother.isSmoothing(); ++n)
-            values[n] = smoother.getNextValue();
-        control.smoother = smoother;
+        if (control.smoother.isSmoothing())
+        {
+            auto smoother = control.smoother; // a local: the stores into values could alias the member
+            for (; n < numSamples && smoother.isSmoothing(); ++n)
+                values[n] = smoother.getNextValue();
+            control.smoother = smoother;
+        }
 
-        const float target = smoother.getTargetValue();
+        const float target = control.smoother.getTargetValue();
         const bool held = n == 0 && control.filledCount >= numSamples
                        && std::bit_cast<std::uint32_t> (control.filledValue) == std::bit_cast<std::uint32_t> (target);
         if (held)

@@ -44,6 +44,8 @@ struct Float4
 
     // Whether any lane of a is above b's (false for NaN).
     static bool anyGreater (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.v, b.v)) != 0; }
+    // Whether every lane of a is above b's (false for NaN).
+    static bool allGreater (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.v, b.v)) == 0xf; }
     float largestLane() const noexcept
     {
         const __m128 m = _mm_max_ps (v, _mm_movehl_ps (v, v));
@@ -167,6 +169,7 @@ struct Float4
     static Float4 whereLess (Float4 a, Float4 b, Float4 then, Float4 ifNot) noexcept { return whereGreater (b, a, then, ifNot); }
 
     static bool anyGreater (Float4 a, Float4 b) noexcept { return a.v[0] > b.v[0] || a.v[1] > b.v[1] || a.v[2] > b.v[2] || a.v[3] > b.v[3]; }
+    static bool allGreater (Float4 a, Float4 b) noexcept { return a.v[0] > b.v[0] && a.v[1] > b.v[1] && a.v[2] > b.v[2] && a.v[3] > b.v[3]; }
     float largestLane() const noexcept { return std::max ({ v[0], v[1], v[2], v[3] }); }
 
     static constexpr float roundingMagic = 12582912.0f;

@@ -28,7 +28,11 @@ public:
     // Audio thread: the positions of a run of consecutive samples.
     void publish (const float* x, const float* y, int numSamples, double sampleRate) noexcept
     {
-        const int interval = std::max (1, (int) std::lround (sampleRate / pointsPerSecond));
+        if (sampleRate != intervalRate) // worked out again only when the rate changes
+        {
+            intervalRate = sampleRate;
+            interval = std::max (1, (int) std::lround (sampleRate / pointsPerSecond));
+        }
         int i = std::min (samplesToNext, interval) - 1;
         auto w = written.load (std::memory_order_relaxed);
 
@@ -95,6 +99,8 @@ private:
     std::atomic<std::uint64_t> written { 0 };
     std::atomic<std::uint32_t> jumps { 0 };
     int samplesToNext = std::numeric_limits<int>::max(); // audio thread only; the first point ends the first interval
+    double intervalRate = 0.0; // audio thread only: the rate interval was worked out for
+    int interval = 1;
 };
 
 } // namespace Tavi

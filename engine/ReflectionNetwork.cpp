@@ -54,10 +54,18 @@ void ReflectionNetwork::render (const float* sendL, const float* sendR, const fl
 
 bool ReflectionNetwork::takesRun (const float* air, int numSamples) const noexcept
 {
-    int above = 0;
-    for (int n = 0; n < numSamples; ++n)
-        above += air[n] > airThreshold ? 1 : 0;
-    return above == numSamples && output.isAtOne();
+    if (! output.isAtOne())
+        return false;
+    using Lanes::Float4;
+    const auto threshold = Float4::fill (airThreshold);
+    int n = 0;
+    for (; n + 4 <= numSamples; n += 4)
+        if (! Float4::allGreater (Float4::load (air + n), threshold))
+            return false;
+    for (; n < numSamples; ++n)
+        if (! (air[n] > airThreshold))
+            return false;
+    return true;
 }
 
 void ReflectionNetwork::processRun (const float* sendL, const float* sendR, const float* air, int numSamples,

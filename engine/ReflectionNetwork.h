@@ -77,10 +77,11 @@ public:
 
     // processRun in two halves: the damped reads of the lines (they read only what earlier
     // runs wrote), calling alongside (start, count) after each stretch of samples it has read,
-    // so that another serial pass runs in step with its chains; then the mix. alongside is
-    // taken and given back by value, a local whose state stays in registers across the stores.
+    // so that another serial pass runs in step with its chains; then the mix. The run is
+    // inlined into its caller, so that alongside, a local there, keeps its state in registers
+    // across the stores.
     template <typename Alongside>
-    Alongside dampRun (int numSamples, Alongside alongside) noexcept;
+    [[gnu::always_inline]] void dampRun (int numSamples, Alongside&& alongside) noexcept;
     void mixRun (const float* sendL, const float* sendR, const float* air, int numSamples, float* outL, float* outR) noexcept;
 
 private:
@@ -131,7 +132,7 @@ private:
 };
 
 template <typename Alongside>
-Alongside ReflectionNetwork::dampRun (int numSamples, Alongside alongside) noexcept
+inline void ReflectionNetwork::dampRun (int numSamples, Alongside&& alongside) noexcept
 {
     using Lanes::Float4;
 
@@ -171,7 +172,6 @@ Alongside ReflectionNetwork::dampRun (int numSamples, Alongside alongside) noexc
         }
     }
     damp.store (dampStates.data());
-    return alongside;
 }
 
 } // namespace Tavi

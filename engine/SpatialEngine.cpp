@@ -195,7 +195,7 @@ void SpatialEngine::renderChunk (float* left, float* right, int numSamples, cons
         classicDelaysIdle = false;
         auto ramps = ears.startDelays<withSourceB ? 4 : 2> (chunk.placement, chunk.delays);
         if (reflectionsRun)
-            ramps = reflections.dampRun (numSamples, ramps);
+            reflections.dampRun (numSamples, ramps);
         else
             ramps (0, numSamples);
         ears.finishDelays (ramps);

@@ -68,17 +68,17 @@ void KnobLfoBank::advanceBlock (int numSamples, double bpm) noexcept
     const double beatsPerSecond = std::clamp (bpm, Transport::minBpm, Transport::maxBpm) / 60.0;
     const double blockSeconds = (double) std::max (1, numSamples) / sampleRate;
 
+    // A slot turned off meanwhile is held at 0 here too (its output may have been written after setEnabled's).
     for (int slot = 0; slot < numKnobSlots; ++slot)
-        run[(size_t) slot].output.store (advanceSlot (slot, blockSeconds, beatsPerSecond), relaxed);
+        run[(size_t) slot].output.store (slots[(size_t) slot].enabled.load (relaxed) ? advanceSlot (slot, blockSeconds, beatsPerSecond)
+                                                                                       : 0.0f,
+                                         relaxed);
 }
 
 float KnobLfoBank::advanceSlot (int slot, double blockSeconds, double beatsPerSecond) noexcept
 {
     const auto& s = slots[(size_t) slot];
     auto& r = run[(size_t) slot];
-
-    if (! s.enabled.load (relaxed))
-        return 0.0f;
 
     const int shape = s.shape.load (relaxed);
     const float depth = s.depth.load (relaxed);

@@ -67,7 +67,7 @@ private:
 
     static bool isSlot (int slot) noexcept { return slot >= 0 && slot < numKnobSlots; }
     float nextRandom() noexcept;
-    float advanceSlot (int slot, double blockSeconds, double beatsPerSecond) noexcept;
+    float advanceSlot (int slot, double blockSeconds, double beatsPerSecond) noexcept; // an enabled slot
 
     double sampleRate = 48000.0;
     std::uint32_t randomState = 0x5a17c931u; // audio thread only; never reseeded

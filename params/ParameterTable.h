@@ -234,13 +234,30 @@ inline constexpr auto allParameterIds = Detail::idsWhere<parameterTable.size()> 
 inline constexpr auto listenedParameterIds =
     Detail::idsWhere<Detail::rowCount (Detail::inPresets)> (Detail::inPresets);
 
+namespace Detail
+{
+    // The row a knob moves, by slot and state of sync (0 where none does: checked below).
+    constexpr auto knobRows() noexcept
+    {
+        std::array<std::array<std::size_t, 2>, numKnobSlots> rows {};
+        for (std::size_t slot = 0; slot < rows.size(); ++slot)
+            for (const bool sync : { false, true })
+                for (std::size_t i = 0; i < parameterTable.size(); ++i)
+                    if (const auto& p = parameterTable[i]; p.knob.has_value() && p.knob->slot == (KnobSlot) slot && p.knob->appliesTo (sync))
+                    {
+                        rows[slot][sync ? 1 : 0] = i;
+                        break;
+                    }
+        return rows;
+    }
+    inline constexpr auto knobRowTable = knobRows();
+} // namespace Detail
+
 // The parameter a knob moves, given the state of sync.
 constexpr const ParameterRow& knobParameter (KnobSlot slot, bool sync) noexcept
 {
-    for (const auto& p : parameterTable)
-        if (p.knob.has_value() && p.knob->slot == slot && p.knob->appliesTo (sync))
-            return p;
-    return parameterTable.front(); // unreachable: checked below
+    const auto s = static_cast<std::size_t> (slot);
+    return s < Detail::knobRowTable.size() ? parameterTable[Detail::knobRowTable[s][sync ? 1 : 0]] : parameterTable.front();
 }
 
 namespace Detail

@@ -1,6 +1,8 @@
 #include "plugin/RawParameterGuard.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Tavi
 {
@@ -18,6 +20,13 @@ RawParameterGuard::RawParameterGuard (juce::AudioProcessorValueTreeState& parame
 
 bool RawParameterGuard::repair() noexcept
 {
+    // Most blocks nothing has moved: one pass without branches says so.
+    std::uint32_t differs = 0;
+    for (const auto& cell : cells)
+        differs |= std::bit_cast<std::uint32_t> (cell.raw->load (std::memory_order_relaxed)) ^ std::bit_cast<std::uint32_t> (cell.lastFinite);
+    if (differs == 0)
+        return false;
+
     bool changed = false;
     for (auto& cell : cells)
     {

@@ -1,6 +1,7 @@
 #include "plugin/TaviAudioProcessor.h"
 #include "editor/TaviAudioProcessorEditor.h"
 #include "plugin/HostTransport.h"
+#include "plugin/NoDenormalsScope.h"
 
 #include <cmath>
 
@@ -64,7 +65,7 @@ bool TaviAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 void TaviAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const NoDenormalsScope noDenormals;
 
     if (! midi.isEmpty())
     {
