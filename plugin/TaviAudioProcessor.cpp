@@ -1,7 +1,6 @@
 #include "plugin/TaviAudioProcessor.h"
 #include "editor/TaviAudioProcessorEditor.h"
 #include "plugin/HostTransport.h"
-#include "plugin/NoDenormalsScope.h"
 
 #include <cmath>
 
@@ -65,7 +64,7 @@ bool TaviAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 void TaviAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const NoDenormalsScope noDenormals;
+    juce::ScopedNoDenormals noDenormals;
 
     if (! midi.isEmpty())
     {
