@@ -50,12 +50,14 @@ public:
 
     // The read delays of a run of samples (interaural and distance ramps) into delays[n], one
     // lane per ear: a pass of its own, so the per-sample reads keep their values in registers.
-    // The ramps' copies in a DelayRamps, a local of the caller: run (start, count) ramps the
-    // samples start ... start + count - 1 in turn, and finishDelays takes the ramps back.
+    // The ramps' states copied into a DelayRamps, a local of the caller: run (start, count)
+    // ramps the samples start ... start + count - 1 in turn, and finishDelays takes the states back.
     template <int numEars>
     struct DelayRamps
     {
-        LinearRamps4 itd, distance;
+        const LinearRamps4* itdRamps;
+        const LinearRamps4* distanceRamps;
+        LinearRamps4::State itd, distance;
         const PlacementBlock* placement;
         float (*delays)[4];
 
@@ -65,8 +67,8 @@ public:
             static_assert (numEars == 2 || numEars == maxEars);
             for (int n = start; n < start + count; ++n)
             {
-                const auto itdDelay = itd.template next<numEars> (Float4::load (placement->itd[n]));
-                const auto distanceDelay = distance.template next<numEars> (Float4::fill (placement->distance[n]));
+                const auto itdDelay = itdRamps->template next<numEars> (itd, Float4::load (placement->itd[n]));
+                const auto distanceDelay = distanceRamps->template next<numEars> (distance, Float4::fill (placement->distance[n]));
                 ((itdDelay + Float4::fill (SourceRenderConstants::readOffset)) + distanceDelay).store (delays[n]);
             }
         }
@@ -75,14 +77,14 @@ public:
     template <int numEars>
     DelayRamps<numEars> startDelays (const PlacementBlock& placement, float (*delays)[4]) const noexcept
     {
-        return { itdRamps, distanceRamps, &placement, delays };
+        return { &itdRamps, &distanceRamps, itdRamps.state, distanceRamps.state, &placement, delays };
     }
 
     template <int numEars>
     void finishDelays (const DelayRamps<numEars>& ramps) noexcept
     {
-        itdRamps = ramps.itd;
-        distanceRamps = ramps.distance;
+        itdRamps.state = ramps.itd;
+        distanceRamps.state = ramps.distance;
     }
 
     template <int numEars>

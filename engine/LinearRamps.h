@@ -15,6 +15,21 @@ namespace Tavi
 class LinearRamps4
 {
 public:
+    // Where the lanes are: a caller may keep a copy in a local through a run of samples
+    // (next (state, ...)), so that it stays in registers, and give it back after.
+    struct State
+    {
+#if TAVI_LANES_SSE2
+        __m128 current = _mm_setzero_ps(), target = _mm_setzero_ps(), step = _mm_setzero_ps();
+        __m128i countdown = _mm_setzero_si128();
+#else
+        float current[4] {}, target[4] {}, step[4] {};
+        int countdown[4] {};
+#endif
+    };
+
+    State state;
+
     // Ramp length floor(sampleRate * seconds); snaps every lane to its target.
     void reset (double sampleRate, double seconds) noexcept
     {
@@ -25,13 +40,13 @@ public:
         allStartMask[0] = steps >= 2 ? 0x3 : -1;
         allStartMask[1] = steps >= 2 ? 0xf : -1;
         stepsAsFloat = _mm_set1_ps (static_cast<float> (steps));
-        current = target;
-        countdown = _mm_setzero_si128();
+        state.current = state.target;
+        state.countdown = _mm_setzero_si128();
 #else
         for (int i = 0; i < 4; ++i)
         {
-            current[i] = target[i];
-            countdown[i] = 0;
+            state.current[i] = state.target[i];
+            state.countdown[i] = 0;
         }
 #endif
     }
@@ -40,12 +55,12 @@ public:
     void jumpTo (Lanes::Float4 values) noexcept
     {
 #if TAVI_LANES_SSE2
-        current = target = values.v;
-        countdown = _mm_setzero_si128();
+        state.current = state.target = values.v;
+        state.countdown = _mm_setzero_si128();
 #else
-        values.store (current);
-        values.store (target);
-        for (auto& c : countdown)
+        values.store (state.current);
+        values.store (state.target);
+        for (auto& c : state.countdown)
             c = 0;
 #endif
     }
@@ -55,16 +70,16 @@ public:
     {
 #if TAVI_LANES_SSE2
         const __m128 upper = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, -1, -1));
-        current = select (upper, values.v, current);
-        target = select (upper, values.v, target);
-        countdown = _mm_and_si128 (countdown, _mm_setr_epi32 (-1, -1, 0, 0));
+        state.current = select (upper, values.v, state.current);
+        state.target = select (upper, values.v, state.target);
+        state.countdown = _mm_and_si128 (state.countdown, _mm_setr_epi32 (-1, -1, 0, 0));
 #else
         float in[4];
         values.store (in);
         for (int i = 2; i < 4; ++i)
         {
-            current[i] = target[i] = in[i];
-            countdown[i] = 0;
+            state.current[i] = state.target[i] = in[i];
+            state.countdown[i] = 0;
         }
 #endif
     }
@@ -74,12 +89,19 @@ public:
     template <int enabled>
     Lanes::Float4 next (Lanes::Float4 newTargets) noexcept
     {
+        return next<enabled> (state, newTargets);
+    }
+
+    // The same for lanes held in another place (a copy of state).
+    template <int enabled>
+    Lanes::Float4 next (State& s, Lanes::Float4 newTargets) const noexcept
+    {
         static_assert (enabled == 2 || enabled == 4);
 #if TAVI_LANES_SSE2
         const __m128 laneOn = enabled == 4 ? _mm_castsi128_ps (_mm_set1_epi32 (-1))
                                            : _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
-        __m128 cur = current, tgt = target, stp = step;
-        __m128i cnt = countdown;
+        __m128 cur = s.current, tgt = s.target, stp = s.step;
+        __m128i cnt = s.countdown;
 
         const __m128 changed = _mm_and_ps (_mm_cmpneq_ps (newTargets.v, tgt), laneOn);
         const int changedLanes = _mm_movemask_ps (changed);
@@ -92,11 +114,11 @@ public:
         if (enabled == 4 && changedLanes == startMask)
         {
             const __m128 first = _mm_div_ps (_mm_sub_ps (newTargets.v, cur), stepsAsFloat);
-            step = first;
-            target = newTargets.v;
-            countdown = stepCountLessOne;
-            current = _mm_add_ps (cur, first);
-            return { current };
+            s.step = first;
+            s.target = newTargets.v;
+            s.countdown = stepCountLessOne;
+            s.current = _mm_add_ps (cur, first);
+            return { s.current };
         }
         const int restingLanes = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (cnt, _mm_setzero_si128())));
         if (((changedLanes | restingLanes) & allLanes) == startMask)
@@ -104,11 +126,11 @@ public:
             if (changedLanes == 0)
                 return { cur };
             const __m128 first = _mm_div_ps (_mm_sub_ps (newTargets.v, cur), stepsAsFloat);
-            step = select (changed, first, stp);
-            target = select (changed, newTargets.v, tgt);
-            countdown = select (_mm_castps_si128 (changed), stepCountLessOne, cnt);
-            current = select (changed, _mm_add_ps (cur, first), cur);
-            return { current };
+            s.step = select (changed, first, stp);
+            s.target = select (changed, newTargets.v, tgt);
+            s.countdown = select (_mm_castps_si128 (changed), stepCountLessOne, cnt);
+            s.current = select (changed, _mm_add_ps (cur, first), cur);
+            return { s.current };
         }
 
         if (steps <= 0)
@@ -130,34 +152,34 @@ public:
         const __m128 stepped = select (stillMoving, _mm_add_ps (cur, stp), tgt);
         cur = select (_mm_castsi128_ps (moving), stepped, cur);
 
-        current = cur;
-        target = tgt;
-        step = stp;
-        countdown = cnt;
+        s.current = cur;
+        s.target = tgt;
+        s.step = stp;
+        s.countdown = cnt;
         return { cur };
 #else
         float in[4];
         newTargets.store (in);
         for (int i = 0; i < enabled; ++i)
         {
-            if (in[i] != target[i])
+            if (in[i] != s.target[i])
             {
                 if (steps <= 0)
                 {
-                    current[i] = target[i] = in[i];
-                    countdown[i] = 0;
+                    s.current[i] = s.target[i] = in[i];
+                    s.countdown[i] = 0;
                 }
                 else
                 {
-                    target[i] = in[i];
-                    countdown[i] = steps;
-                    step[i] = (target[i] - current[i]) / static_cast<float> (steps);
+                    s.target[i] = in[i];
+                    s.countdown[i] = steps;
+                    s.step[i] = (s.target[i] - s.current[i]) / static_cast<float> (steps);
                 }
             }
-            if (countdown[i] > 0)
-                current[i] = --countdown[i] > 0 ? current[i] + step[i] : target[i];
+            if (s.countdown[i] > 0)
+                s.current[i] = --s.countdown[i] > 0 ? s.current[i] + s.step[i] : s.target[i];
         }
-        return Lanes::Float4::load (current);
+        return Lanes::Float4::load (s.current);
 #endif
     }
 
@@ -166,14 +188,9 @@ private:
     static __m128 select (__m128 mask, __m128 a, __m128 b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); }
     static __m128i select (__m128i mask, __m128i a, __m128i b) noexcept { return _mm_or_si128 (_mm_and_si128 (mask, a), _mm_andnot_si128 (mask, b)); }
 
-    __m128 current = _mm_setzero_ps(), target = _mm_setzero_ps(), step = _mm_setzero_ps();
-    __m128i countdown = _mm_setzero_si128();
     __m128i stepCount = _mm_setzero_si128(), stepCountLessOne = _mm_setzero_si128();
     __m128 stepsAsFloat = _mm_setzero_ps();
     int allStartMask[2] { -1, -1 }; // the changed-lane masks of the all-start path (-1: ramps too short for it)
-#else
-    float current[4] {}, target[4] {}, step[4] {};
-    int countdown[4] {};
 #endif
     int steps = 0;
 };
