@@ -57,15 +57,14 @@ bool ReflectionNetwork::takesRun (const float* air, int numSamples) const noexce
     if (! output.isAtOne())
         return false;
     using Lanes::Float4;
-    const auto threshold = Float4::fill (airThreshold);
     int n = 0;
+    auto lowest = Float4::fill (1.0f);
     for (; n + 4 <= numSamples; n += 4)
-        if (! Float4::allGreater (Float4::load (air + n), threshold))
-            return false;
+        lowest = min (lowest, Float4::load (air + n));
+    bool above = Float4::allGreater (lowest, Float4::fill (airThreshold));
     for (; n < numSamples; ++n)
-        if (! (air[n] > airThreshold))
-            return false;
-    return true;
+        above = above && air[n] > airThreshold;
+    return above;
 }
 
 void ReflectionNetwork::processRun (const float* sendL, const float* sendR, const float* air, int numSamples,

@@ -75,7 +75,7 @@ void KnobLfoBank::advanceBlock (int numSamples, double bpm) noexcept
                                          relaxed);
 }
 
-float KnobLfoBank::advanceSlot (int slot, double blockSeconds, double beatsPerSecond) noexcept
+[[gnu::always_inline]] inline float KnobLfoBank::advanceSlot (int slot, double blockSeconds, double beatsPerSecond) noexcept
 {
     const auto& s = slots[(size_t) slot];
     auto& r = run[(size_t) slot];
@@ -134,7 +134,7 @@ void KnobLfoBank::applyToSnapshot (EngineSettings& settings) const noexcept
             applyOffset (settings, (KnobSlot) slot, run[(size_t) slot].output.load (relaxed));
 }
 
-void KnobLfoBank::applyOffset (EngineSettings& settings, KnobSlot slot, float o) noexcept
+[[gnu::always_inline]] inline void KnobLfoBank::applyOffset (EngineSettings& settings, KnobSlot slot, float o) noexcept
 {
     // The offset moves the value by o of the knob's travel: over the parameter's range, through its skew.
     const auto& p = knobParameter (slot, settings.sync);
