@@ -68,7 +68,8 @@ void KnobLfoBank::advanceBlock (int numSamples, double bpm) noexcept
     const double beatsPerSecond = std::clamp (bpm, Transport::minBpm, Transport::maxBpm) / 60.0;
     const double blockSeconds = (double) std::max (1, numSamples) / sampleRate;
 
-    // A slot turned off meanwhile is held at 0 here too (its output may have been written after setEnabled's).
+    // A disabled slot's output is written 0 every block: a block that still saw the slot on could
+    // have overwritten the 0 that setEnabled stored.
     for (int slot = 0; slot < numKnobSlots; ++slot)
         run[(size_t) slot].output.store (slots[(size_t) slot].enabled.load (relaxed) ? advanceSlot (slot, blockSeconds, beatsPerSecond)
                                                                                        : 0.0f,
