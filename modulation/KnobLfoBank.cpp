@@ -51,6 +51,40 @@ namespace
             return (float) (2.0 - 4.0 * p);
         return (float) (4.0 * p - 4.0);
     }
+
+    // applyOffset's work, inlined into the block's loop.
+    [[gnu::always_inline]] inline void offsetKnob (EngineSettings& settings, KnobSlot slot, float o) noexcept
+    {
+        // The offset moves the value by o of the knob's travel: over the parameter's range, through its skew.
+        const auto& p = knobParameter (slot, settings.sync);
+        switch (p.type)
+        {
+            case ParameterType::choice:
+            {
+                auto& index = settings.*(p.field.index);
+                const float steps = p.end;
+                const float n = clampUnit ((float) index * (1.0f / steps) + o);
+                index = std::clamp ((int) std::lround (n * steps), 0, (int) steps);
+                break;
+            }
+            case ParameterType::number:
+            {
+                auto& value = settings.*(p.field.number);
+                const bool skewed = p.skew != 1.0f;
+                const float span = p.end - p.start;
+                float n = clampUnit ((value - p.start) / span);
+                if (skewed)
+                    n = std::pow (n, p.skew);
+                n = clampUnit (n + o);
+                if (skewed)
+                    n = std::pow (n, 1.0f / p.skew);
+                value = n * span + p.start;
+                break;
+            }
+            case ParameterType::toggle:
+                break;
+        }
+    }
 } // namespace
 
 KnobLfoBank::KnobLfoBank (double sr) { setSampleRate (sr); }
@@ -132,40 +166,12 @@ void KnobLfoBank::applyToSnapshot (EngineSettings& settings) const noexcept
 {
     for (int slot = 0; slot < numKnobSlots; ++slot)
         if (slots[(size_t) slot].enabled.load (relaxed))
-            applyOffset (settings, (KnobSlot) slot, run[(size_t) slot].output.load (relaxed));
+            offsetKnob (settings, (KnobSlot) slot, run[(size_t) slot].output.load (relaxed));
 }
 
-[[gnu::always_inline]] inline void KnobLfoBank::applyOffset (EngineSettings& settings, KnobSlot slot, float o) noexcept
+void KnobLfoBank::applyOffset (EngineSettings& settings, KnobSlot slot, float o) noexcept
 {
-    // The offset moves the value by o of the knob's travel: over the parameter's range, through its skew.
-    const auto& p = knobParameter (slot, settings.sync);
-    switch (p.type)
-    {
-        case ParameterType::choice:
-        {
-            auto& index = settings.*(p.field.index);
-            const float steps = p.end;
-            const float n = clampUnit ((float) index * (1.0f / steps) + o);
-            index = std::clamp ((int) std::lround (n * steps), 0, (int) steps);
-            break;
-        }
-        case ParameterType::number:
-        {
-            auto& value = settings.*(p.field.number);
-            const bool skewed = p.skew != 1.0f;
-            const float span = p.end - p.start;
-            float n = clampUnit ((value - p.start) / span);
-            if (skewed)
-                n = std::pow (n, p.skew);
-            n = clampUnit (n + o);
-            if (skewed)
-                n = std::pow (n, 1.0f / p.skew);
-            value = n * span + p.start;
-            break;
-        }
-        case ParameterType::toggle:
-            break;
-    }
+    offsetKnob (settings, slot, o);
 }
 
 void KnobLfoBank::resetPhases() noexcept
