@@ -8,6 +8,7 @@ namespace Tavi
 void MotionGenerator::setSampleRate (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    incrementsRate = -1.0; // the increments are worked out again at the next block
     follower.setSampleRate (sampleRate);
     kG = onePoleCoefficient (sampleRate, stepGlideSeconds);
     glideLength = std::max (1, static_cast<int> (std::lround (sampleRate * jumpGlideSeconds)));
@@ -51,17 +52,21 @@ void MotionGenerator::beginBlock (const EngineSettings& settings, const Transpor
         phase = hostPhase;
     }
 
-    phaseIncrement = rate / sampleRate * static_cast<double> (direction);
+    if (rate != incrementsRate || direction != incrementsDirection) // the divisions only when the speed changes
+    {
+        incrementsRate = rate;
+        incrementsDirection = direction;
+        phaseIncrement = rate / sampleRate * static_cast<double> (direction);
+        const double driftSpeed = std::max (rate, 0.15);
+        driftIncrements[0] = 0.71 * driftSpeed / sampleRate;
+        driftIncrements[1] = 1.13 * driftSpeed / sampleRate;
+        driftIncrements[2] = 0.43 * driftSpeed / sampleRate;
+    }
     // The next block's host position may differ from the running phase by up to one block's
     // step and a half (a host that holds its position for a block) before it counts as a jump.
     expectedDrift = std::min (1.5 * std::abs (phaseIncrement) * numSamples, largestSnap);
 
     reactOn = settings.reactOn;
-
-    const double driftSpeed = std::max (rate, 0.15);
-    driftIncrements[0] = 0.71 * driftSpeed / sampleRate;
-    driftIncrements[1] = 1.13 * driftSpeed / sampleRate;
-    driftIncrements[2] = 0.43 * driftSpeed / sampleRate;
 
     // Only the round paths turn the rotor; each of their blocks starts it afresh.
     if (mode == MotionMode::orbit || mode == MotionMode::figureEight || mode == MotionMode::pendulum)

@@ -284,6 +284,8 @@ private:
     float direction = 1.0f;
     double phaseIncrement = 0.0;
     double driftIncrements[3] {};
+    double incrementsRate = -1.0; // the rate and direction the increments were worked out for
+    float incrementsDirection = 0.0f;
     float kG = 0.0f;
     SineCosineRotor rotor;
 
