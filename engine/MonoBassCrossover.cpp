@@ -355,13 +355,6 @@ void MonoBassCrossover::process (const float* inL, const float* inR, int numSamp
         return;
     }
 
-    // The common case first: settled in single precision, a cut-off that does not move.
-    if (! doublePrecision && ! settlePrecision && glideSamplesLeft <= 0 && on && fade.isAtOne() && avx2Kernels && numSamples > 0)
-    {
-        runSettledSingle (inL, inR, numSamples, low, highL, highR);
-        return;
-    }
-
     if (glide (numSamples))
         run<true, true> (inL, inR, numSamples, low, highL, highR);
     else if (doublePrecision)
